@@ -1,7 +1,6 @@
 #include "base/filehandler/WholeFileWriter.h"
 
 #include <QFile>
-#include <QtGlobal>
 #include <cerrno>
 
 #include "base/platform/PUNIXSafeSave.h"
@@ -10,7 +9,9 @@ namespace Orvanta {
 
 namespace {
 
-QString SystemText(int errorNumber) { return qt_error_string(errorNumber); }
+using PUNIXSafeSave::Failure;
+
+QString TextOf(const Failure& failure) { return QString::fromStdString(failure.Text()); }
 
 std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -20,26 +21,26 @@ WholeFileWriter::WholeFileWriter(const QString& target, Sync chosen) : path(targ
 
 WholeFileWriter::~WholeFileWriter() = default;
 
-bool WholeFileWriter::fail(int errorNumber) {
-    error = SystemText(errorNumber);
+bool WholeFileWriter::fail(const Failure& failure) {
+    error = TextOf(failure);
     replacement.reset();
     return false;
 }
 
 bool WholeFileWriter::open() {
     error.clear();
-    if (path.isEmpty() || path.contains(QChar(0))) return fail(EINVAL);
+    if (path.isEmpty() || path.contains(QChar(0))) return fail(Failure(EINVAL, "open"));
     PUNIXSafeSave::Options options;
     options.sync = sync == Sync::kAlways ? PUNIXSafeSave::Sync::kAlways : PUNIXSafeSave::Sync::kReplaced;
     options.newFileMode = 0666;
     replacement = std::make_unique<PUNIXSafeSave::Replacement>();
-    if (int failure = replacement->Start(Native(path), options)) return fail(failure);
+    if (Failure failure = replacement->Start(Native(path), options)) return fail(failure);
     return true;
 }
 
 bool WholeFileWriter::write(const QByteArray& bytes) {
-    if (!replacement) return fail(EBADF);
-    if (int failure = replacement->Write(bytes.constData(), size_t(bytes.size()))) return fail(failure);
+    if (!replacement) return fail(Failure(EBADF, "write"));
+    if (Failure failure = replacement->Write(bytes.constData(), size_t(bytes.size()))) return fail(failure);
     return true;
 }
 
@@ -52,8 +53,8 @@ QString WholeFileWriter::stagedPath() const {
 }
 
 bool WholeFileWriter::commit() {
-    if (!replacement) return fail(EBADF);
-    const int failure = replacement->Commit();
+    if (!replacement) return fail(Failure(EBADF, "close"));
+    const Failure failure = replacement->Commit();
     replacement.reset();
     return failure ? fail(failure) : true;
 }
@@ -69,12 +70,12 @@ bool WholeFileWriter::WriteFile(const QString& path, const QByteArray& bytes, QS
 
 bool WholeFileWriter::CreateNew(const QString& path, unsigned permissions, const QByteArray& bytes,
                                 QString* error) {
-    int failure = path.isEmpty() || path.contains(QChar(0)) ? EINVAL : 0;
+    Failure failure = path.isEmpty() || path.contains(QChar(0)) ? Failure(EINVAL, "open") : Failure();
     if (!failure)
         failure = PUNIXSafeSave::CreateExclusive(Native(path), permissions, bytes.constData(),
                                                  size_t(bytes.size()));
-    if (error) *error = failure ? SystemText(failure) : QString();
-    return failure == 0;
+    if (error) *error = TextOf(failure);
+    return !failure;
 }
 
 }  // namespace Orvanta

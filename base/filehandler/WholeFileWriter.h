@@ -6,7 +6,8 @@
 
 namespace PUNIXSafeSave {
 class Replacement;
-}
+struct Failure;
+}  // namespace PUNIXSafeSave
 
 namespace Orvanta {
 
@@ -16,8 +17,9 @@ namespace Orvanta {
 // QSaveFile. A new file gets 0666 less the umask, a replaced one keeps its
 // permission bits, and the data is synced before it is put in place (with
 // kReplaced only when it replaces a file). Missing folders fail the save.
-// Nothing throws; failures answer false with the system's text in
-// errorString(). One thread at a time.
+// Nothing throws; failures answer false with the failed call and the
+// system's text in errorString() ("write: No space left on device"). One
+// thread at a time.
 class WholeFileWriter {
 public:
     enum class Sync { kAlways, kReplaced };
@@ -49,7 +51,7 @@ public:
                           QString* error = nullptr);
 
 private:
-    bool fail(int errorNumber);
+    bool fail(const PUNIXSafeSave::Failure& failure);
 
     QString path;
     Sync sync;

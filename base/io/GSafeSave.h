@@ -17,8 +17,10 @@ enum Folders { kExistingFolder, kMakeFolders };
 // is on the disk before the rename (a new file is not synced). A link is
 // written through to the file it leads to, and a device or pipe is written
 // into, never replaced. On any failure the new file is removed, the target
-// stays as it was, and the error is thrown (GException family); a missing
-// folder fails the save unless folders is kMakeFolders.
+// stays as it was, and the error is thrown (GException family; a failed
+// system call as PUNIXSystemException, its text the call and the system's
+// reason: "write: No space left on device"); a missing folder fails the
+// save unless folders is kMakeFolders.
 void WriteFile(const GPathName& target, const GBuffer& bytes, Folders folders = kExistingFolder);
 // The same with the bytes written by produce to the stream it is given, as
 // they come; an exception from produce fails the save the same way.

@@ -344,7 +344,9 @@ bool PMacFileSystemImp::ReplaceItem(const GPathName& item, const GPathName& repl
     PUNIXSafeSave::Options options;
     options.sync = PUNIXSafeSave::Sync::kNever;
     options.keepMode = false;
-    if (int error = PUNIXSafeSave::ReplaceWith(target, from, options)) ThrowSystemError(error);
+    // The text names the step that failed ("rename: Read-only file system").
+    if (PUNIXSafeSave::Failure failure = PUNIXSafeSave::ReplaceWith(target, from, options))
+        PMacFS::ThrowPlatformText(failure.Text().c_str());
     return true;
 }
 

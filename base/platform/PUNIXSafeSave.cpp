@@ -17,6 +17,8 @@
 
 namespace {
 
+using PUNIXSafeSave::Failure;
+
 PUNIXSafeSave::StepTrace gTrace = nullptr;
 
 void Trace(const char* step) {
@@ -41,6 +43,10 @@ struct Closer {
 
 int ErrorOr(int fallback) { return errno != 0 ? errno : fallback; }
 
+// The failure of the call that just set errno, or none for 0.
+Failure Failed(const char* operation) { return Failure(ErrorOr(EIO), operation); }
+Failure Checked(int error, const char* operation) { return error ? Failure(error, operation) : Failure(); }
+
 bool ValidPath(const std::string& path) {
     return !path.empty() && path.find('\0') == std::string::npos && path.back() != '/';
 }
@@ -53,24 +59,24 @@ std::string FolderOf(const std::string& path) {
 // The item a save writes: a symbolic link stands for what it leads to, a
 // missing end included (the save makes it there). exists tells whether the
 // item is there, st what it is.
-int Resolve(const std::string& requested, std::string& item, bool& exists, struct stat& st) {
+Failure Resolve(const std::string& requested, std::string& item, bool& exists, struct stat& st) {
     item = requested;
     for (int links = 0;; ++links) {
         if (::lstat(item.c_str(), &st) != 0) {
-            if (errno != ENOENT) return errno;
+            if (errno != ENOENT) return Failed("lstat");
             exists = false;
-            return 0;
+            return Failure();
         }
         if (!S_ISLNK(st.st_mode)) {
             exists = true;
-            return 0;
+            return Failure();
         }
-        if (links == kMaxLinks) return ELOOP;
+        if (links == kMaxLinks) return Failure(ELOOP, "readlink");
         std::string text;
-        if (int error = PMacFS::ReadLinkText(item, text)) return error;
-        if (text.empty()) return ENOENT;
+        if (Failure failure = Checked(PMacFS::ReadLinkText(item, text), "readlink")) return failure;
+        if (text.empty()) return Failure(ENOENT, "readlink");
         item = text[0] == '/' ? text : FolderOf(item) + '/' + text;
-        if (!ValidPath(item)) return ENOENT;
+        if (!ValidPath(item)) return Failure(ENOENT, "readlink");
     }
 }
 
@@ -82,17 +88,17 @@ auto Retried(Call call) {
     return result;
 }
 
-int SyncData(int descriptor) {
+Failure SyncData(int descriptor) {
     // A file system that cannot sync (EINVAL) has nothing more to give.
-    if (Retried([&] { return ::fdatasync(descriptor); }) != 0 && errno != EINVAL) return errno;
-    return 0;
+    if (Retried([&] { return ::fdatasync(descriptor); }) != 0 && errno != EINVAL) return Failed("fdatasync");
+    return Failure();
 }
 
-int CloseChecked(int descriptor) {
+Failure CloseChecked(int descriptor) {
     // After EINTR the descriptor is gone on Linux, and the data was handed
     // over.
-    if (::close(descriptor) != 0 && errno != EINTR) return errno;
-    return 0;
+    if (::close(descriptor) != 0 && errno != EINTR) return Failed("close");
+    return Failure();
 }
 
 // Opens a new file that must not exist, never through a link.
@@ -103,25 +109,25 @@ int OpenExclusive(const std::string& path, unsigned mode) {
 }
 
 // A new private file with a short unique hidden name in folder, so that
-// long target names still fit.
-int OpenUnique(const std::string& folder, unsigned mode, std::string& path) {
+// long target names still fit; its descriptor goes to descriptor.
+Failure OpenUnique(const std::string& folder, unsigned mode, std::string& path, int& descriptor) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[6];
         if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
-            return -ErrorOr(EIO);
+            return Failed("getrandom");
         std::string name = ".gs";
         for (unsigned char byte : random) name += kLetters[byte % (sizeof kLetters - 1)];
         path = (folder == "/" ? std::string() : folder) + '/' + name;
-        const int descriptor = OpenExclusive(path, mode);
-        if (descriptor >= 0) return descriptor;
+        descriptor = OpenExclusive(path, mode);
+        if (descriptor >= 0) return Failure();
         if (errno != EEXIST) {
             path.clear();
-            return -errno;
+            return Failed("open");
         }
     }
     path.clear();
-    return -EEXIST;
+    return Failure(EEXIST, "open");
 }
 
 std::string TemporaryFolder() {
@@ -130,15 +136,15 @@ std::string TemporaryFolder() {
 }
 
 // Hands the whole of from (read by position, from its start) to sink in
-// pieces; the first error of either.
+// pieces; the first failure of either.
 template <typename Sink>
-int CopyAll(int from, Sink sink) {
+Failure CopyAll(int from, Sink sink) {
     std::vector<char> buffer(kCopyChunk);
     for (off_t at = 0;;) {
         const ssize_t got = Retried([&] { return ::pread(from, buffer.data(), buffer.size(), at); });
-        if (got < 0) return errno;
-        if (got == 0) return 0;
-        if (int error = sink(buffer.data(), static_cast<size_t>(got))) return error;
+        if (got < 0) return Failed("read");
+        if (got == 0) return Failure();
+        if (Failure failure = sink(buffer.data(), static_cast<size_t>(got))) return failure;
         at += got;
     }
 }
@@ -146,78 +152,87 @@ int CopyAll(int from, Sink sink) {
 // Writes the bytes of from into a device, pipe or socket as it stands, and
 // flushes it. Something that became a file or a folder meanwhile is left
 // alone.
-int WriteThrough(const std::string& target, int from) {
+Failure WriteThrough(const std::string& target, int from) {
     const int to = Retried([&] { return ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC); });
-    if (to < 0) return errno;
+    if (to < 0) return Failed("open");
     struct stat st;
-    int error = ::fstat(to, &st) != 0 ? errno : S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? EAGAIN : 0;
-    if (!error)
-        error = CopyAll(
-            from, [to](const char* bytes, size_t length) { return PMacFS::WriteAll(to, bytes, length); });
+    Failure failure = ::fstat(to, &st) != 0                        ? Failed("fstat")
+                      : S_ISREG(st.st_mode) || S_ISDIR(st.st_mode) ? Failure(EAGAIN, "open")
+                                                                   : Failure();
+    if (!failure)
+        failure = CopyAll(from, [to](const char* bytes, size_t length) {
+            return Checked(PMacFS::WriteAll(to, bytes, length), "write");
+        });
     // Devices and pipes that keep nothing to flush answer EINVAL.
-    if (!error && Retried([&] { return ::fsync(to); }) != 0 && errno != EINVAL && errno != EROFS)
-        error = errno;
-    const int closed = CloseChecked(to);
-    if (!error) error = closed;
-    if (!error) Trace("through");
-    return error;
+    if (!failure && Retried([&] { return ::fsync(to); }) != 0 && errno != EINVAL && errno != EROFS)
+        failure = Failed("fsync");
+    const Failure closed = CloseChecked(to);
+    if (!failure) failure = closed;
+    if (!failure) Trace("through");
+    return failure;
 }
 
 }  // namespace
 
 namespace PUNIXSafeSave {
 
+std::string Failure::Text() const {
+    if (error == 0) return std::string();
+    return std::string(operation) + ": " + SystemErrorText(error);
+}
+
 Replacement::~Replacement() { Discard(); }
 
-int Replacement::Prepare(const std::string& nativeTarget, const Options& chosen) {
+Failure Replacement::Prepare(const std::string& nativeTarget, const Options& chosen) {
     Discard();
     options = chosen;
-    if (!ValidPath(nativeTarget)) return EINVAL;
+    if (!ValidPath(nativeTarget)) return Failure(EINVAL, "open");
     bool exists = false;
     struct stat st;
-    if (int error = Resolve(nativeTarget, target, exists, st)) return error;
-    if (exists && S_ISDIR(st.st_mode)) return EISDIR;
+    if (Failure failure = Resolve(nativeTarget, target, exists, st)) return failure;
+    if (exists && S_ISDIR(st.st_mode)) return Failure(EISDIR, "open");
     through = exists && !S_ISREG(st.st_mode);
     replaces = exists && !through;
     oldMode = replaces ? unsigned(st.st_mode & 07777) : 0;
     // Only a replaced file is synced unless the caller asks for more: a new
     // one has no old contents a crash could cost.
     synced = !through && (options.sync == Sync::kAlways || (options.sync == Sync::kReplaced && replaces));
-    if (exists) return 0;
+    if (exists) return Failure();
     struct stat folder;
-    if (::stat(FolderOf(target).c_str(), &folder) == 0) return 0;
-    if (errno != ENOENT || !options.makeFolders) return errno;
-    return PMacFS::MakeFolders(FolderOf(target), 0777, false);
+    if (::stat(FolderOf(target).c_str(), &folder) == 0) return Failure();
+    if (errno != ENOENT || !options.makeFolders) return Failed("stat");
+    return Checked(PMacFS::MakeFolders(FolderOf(target), 0777, false), "mkdir");
 }
 
-int Replacement::Start(const std::string& nativeTarget, const Options& chosen) {
-    if (int error = Prepare(nativeTarget, chosen)) return error;
-    const int opened = OpenUnique(through ? TemporaryFolder() : FolderOf(target),
-                                  through ? 0600 : options.newFileMode, staged);
-    if (opened < 0) return -opened;
+Failure Replacement::Start(const std::string& nativeTarget, const Options& chosen) {
+    if (Failure failure = Prepare(nativeTarget, chosen)) return failure;
+    int opened = -1;
+    if (Failure failure = OpenUnique(through ? TemporaryFolder() : FolderOf(target),
+                                     through ? 0600 : options.newFileMode, staged, opened))
+        return failure;
     descriptor = opened;
     size = startedTo = 0;
-    return 0;
+    return Failure();
 }
 
-int Replacement::Adopt(const std::string& nativeTarget, const std::string& nativeFile,
-                       const Options& chosen) {
-    if (int error = Prepare(nativeTarget, chosen)) return error;
+Failure Replacement::Adopt(const std::string& nativeTarget, const std::string& nativeFile,
+                           const Options& chosen) {
+    if (Failure failure = Prepare(nativeTarget, chosen)) return failure;
     struct stat st;
-    if (!ValidPath(nativeFile)) return EINVAL;
-    if (::lstat(nativeFile.c_str(), &st) != 0) return errno;
-    if (!S_ISREG(st.st_mode)) return EINVAL;
+    if (!ValidPath(nativeFile)) return Failure(EINVAL, "open");
+    if (::lstat(nativeFile.c_str(), &st) != 0) return Failed("lstat");
+    if (!S_ISREG(st.st_mode)) return Failure(EINVAL, "open");
     staged = nativeFile;
     adopted = true;
-    return 0;
+    return Failure();
 }
 
-int Replacement::Write(const char* bytes, size_t length) {
-    if (descriptor < 0) return EBADF;
-    if (int error = PMacFS::WriteAll(descriptor, bytes, length)) return error;
+Failure Replacement::Write(const char* bytes, size_t length) {
+    if (descriptor < 0) return Failure(EBADF, "write");
+    if (Failure failure = Checked(PMacFS::WriteAll(descriptor, bytes, length), "write")) return failure;
     size += static_cast<long long>(length);
     if (synced && size - startedTo >= kWriteBackStep) StartWriteBack();
-    return 0;
+    return Failure();
 }
 
 // Only a start: the bytes are written back while the rest is produced. A
@@ -228,48 +243,48 @@ void Replacement::StartWriteBack() {
     startedTo = size;
 }
 
-int Replacement::Commit() {
-    if (staged.empty()) return EBADF;
+Failure Replacement::Commit() {
+    if (staged.empty()) return Failure(EBADF, "close");
     if (descriptor >= 0) {
-        if (int error = CloseChecked(std::exchange(descriptor, -1))) return error;
+        if (Failure failure = CloseChecked(std::exchange(descriptor, -1))) return failure;
     }
     // A writer that opened the staged file by its name may have put a new
     // file there: what the name holds now is what goes in place.
     const int file = Retried([&] { return ::open(staged.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); });
-    if (file < 0) return errno;
+    if (file < 0) return Failed("open");
     const Closer closer{file};
     if (through) {
-        if (int error = WriteThrough(target, file)) return error;
+        if (Failure failure = WriteThrough(target, file)) return failure;
         Consumed();
-        return 0;
+        return Failure();
     }
-    if (replaces && options.keepMode && ::fchmod(file, mode_t(oldMode)) != 0) return errno;
+    if (replaces && options.keepMode && ::fchmod(file, mode_t(oldMode)) != 0) return Failed("fchmod");
     // Synced before the rename, so that a crash after it finds the new bytes
     // whole, never an empty or short file in the old one's place.
     if (synced) {
-        if (int error = SyncData(file)) return error;
+        if (Failure failure = SyncData(file)) return failure;
         Trace("sync");
     }
     if (::rename(staged.c_str(), target.c_str()) == 0) {
         staged.clear();
         Trace("rename");
-        return 0;
+        return Failure();
     }
-    if (errno != EXDEV) return errno;
+    if (errno != EXDEV) return Failed("rename");
     // A file from another file system (a link led there, or the caller's
     // file lies elsewhere): its bytes go to a file staged beside the target.
     struct stat st;
-    if (::fstat(file, &st) != 0) return errno;
+    if (::fstat(file, &st) != 0) return Failed("fstat");
     Replacement copy;
     Options beside = options;
     beside.newFileMode = unsigned(st.st_mode & 07777);
-    if (int error = copy.Start(target, beside)) return error;
-    if (int error =
+    if (Failure failure = copy.Start(target, beside)) return failure;
+    if (Failure failure =
             CopyAll(file, [&copy](const char* bytes, size_t length) { return copy.Write(bytes, length); }))
-        return error;
-    if (int error = copy.Commit()) return error;
+        return failure;
+    if (Failure failure = copy.Commit()) return failure;
     Consumed();
-    return 0;
+    return Failure();
 }
 
 void Replacement::Consumed() {
@@ -284,32 +299,32 @@ void Replacement::Discard() {
     adopted = false;
 }
 
-int ReplaceWith(const std::string& nativeTarget, const std::string& nativeReplacement,
-                const Options& options) {
+Failure ReplaceWith(const std::string& nativeTarget, const std::string& nativeReplacement,
+                    const Options& options) {
     struct stat source;
     struct stat st;
-    if (::lstat(nativeReplacement.c_str(), &source) != 0) return errno;
+    if (::lstat(nativeReplacement.c_str(), &source) != 0) return Failed("lstat");
     // What is no file, or a folder in the way, moves as it stands.
     if (!S_ISREG(source.st_mode) || (::stat(nativeTarget.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
-        if (::rename(nativeReplacement.c_str(), nativeTarget.c_str()) != 0) return errno;
-        return 0;
+        if (::rename(nativeReplacement.c_str(), nativeTarget.c_str()) != 0) return Failed("rename");
+        return Failure();
     }
     Replacement replacement;
-    if (int error = replacement.Adopt(nativeTarget, nativeReplacement, options)) return error;
+    if (Failure failure = replacement.Adopt(nativeTarget, nativeReplacement, options)) return failure;
     return replacement.Commit();
 }
 
-int CreateExclusive(const std::string& nativePath, unsigned mode, const char* bytes, size_t length) {
-    if (!ValidPath(nativePath)) return EINVAL;
+Failure CreateExclusive(const std::string& nativePath, unsigned mode, const char* bytes, size_t length) {
+    if (!ValidPath(nativePath)) return Failure(EINVAL, "open");
     // Private until its bits are set, whatever the umask lets a new file have.
     const int descriptor = OpenExclusive(nativePath, 0600);
-    if (descriptor < 0) return errno;
-    int error = ::fchmod(descriptor, mode_t(mode & 07777)) != 0 ? errno : 0;
-    if (!error && length > 0) error = PMacFS::WriteAll(descriptor, bytes, length);
-    const int closed = CloseChecked(descriptor);
-    if (!error) error = closed;
-    if (error) ::unlink(nativePath.c_str());
-    return error;
+    if (descriptor < 0) return Failed("open");
+    Failure failure = ::fchmod(descriptor, mode_t(mode & 07777)) != 0 ? Failed("fchmod") : Failure();
+    if (!failure && length > 0) failure = Checked(PMacFS::WriteAll(descriptor, bytes, length), "write");
+    const Failure closed = CloseChecked(descriptor);
+    if (!failure) failure = closed;
+    if (failure) ::unlink(nativePath.c_str());
+    return failure;
 }
 
 void WriteFile(const GBuffer& nativePath, const GBuffer& bytes, const Options& options) {
@@ -325,11 +340,12 @@ void WriteFile(const GBuffer& nativePath, const std::function<void(const PieceWr
                const Options& options) {
     const std::string requested(nativePath.GetData(), static_cast<size_t>(nativePath.GetLength()));
     Replacement save;
-    if (int error = save.Start(requested, options)) throw PUNIXSystemException(error);
-    produce([&save](const char* bytes, size_t length) {
-        if (int error = save.Write(bytes, length)) throw PUNIXSystemException(error);
-    });
-    if (int error = save.Commit()) throw PUNIXSystemException(error);
+    auto check = [](const Failure& failure) {
+        if (failure) throw PUNIXSystemException(failure.error, failure.operation);
+    };
+    check(save.Start(requested, options));
+    produce([&save, &check](const char* bytes, size_t length) { check(save.Write(bytes, length)); });
+    check(save.Commit());
 }
 
 void SetStepTrace(StepTrace trace) { gTrace = trace; }

@@ -26,9 +26,24 @@ class GBuffer;
 // the old bytes or the new ones; a new file is not. The folder is not
 // synced.
 //
-// Native paths are the system-call form (UTF-8). The calls that answer an
-// int answer 0 or the error number and throw nothing.
+// Native paths are the system-call form (UTF-8). The calls that answer a
+// Failure throw nothing.
 namespace PUNIXSafeSave {
+
+// Why a save failed: the error number and the system call that gave it
+// ("open", "write", "rename", ...). Empty (error 0) when nothing failed, so
+// that it reads as a condition: if (Failure failure = save.Write(...)).
+struct Failure {
+    int error = 0;
+    const char* operation = "";
+
+    Failure() = default;
+    Failure(int number, const char* call) : error(number), operation(call) {}
+    explicit operator bool() const { return error != 0; }
+    // The call and the system's text, "write: No space left on device";
+    // empty when nothing failed.
+    std::string Text() const;
+};
 
 enum class Sync {
     kNever,     // nothing is synced
@@ -61,20 +76,20 @@ public:
     Replacement(const Replacement&) = delete;
     Replacement& operator=(const Replacement&) = delete;
 
-    int Start(const std::string& nativeTarget, const Options& options);
-    int Adopt(const std::string& nativeTarget, const std::string& nativeFile, const Options& options);
+    Failure Start(const std::string& nativeTarget, const Options& options);
+    Failure Adopt(const std::string& nativeTarget, const std::string& nativeFile, const Options& options);
     // The staged file's native path; empty before Start.
     const std::string& StagedPath() const { return staged; }
     // Appends to the staged file.
-    int Write(const char* bytes, size_t length);
+    Failure Write(const char* bytes, size_t length);
     // The data is synced before it is put in place, whatever the target.
     void SyncAlways() { synced = !through; }
-    int Commit();
+    Failure Commit();
     void Discard();
 
 private:
     // The final target, what it is, and its folder when it is to be made.
-    int Prepare(const std::string& nativeTarget, const Options& options);
+    Failure Prepare(const std::string& nativeTarget, const Options& options);
     void StartWriteBack();
     // The staged file went into the target: it goes.
     void Consumed();
@@ -95,18 +110,19 @@ private:
 // Puts a file that the caller wrote in the place of the target as a save
 // does (Adopt and Commit). A replacement that is not a regular file, or a
 // folder target, is renamed as it stands.
-int ReplaceWith(const std::string& nativeTarget, const std::string& nativeReplacement,
-                const Options& options);
+Failure ReplaceWith(const std::string& nativeTarget, const std::string& nativeReplacement,
+                    const Options& options);
 
 // Makes a file that must not exist yet (a link in its place counts as
 // existing and is never followed) with exactly the permission bits of mode,
 // and writes the bytes into it. On failure nothing stays; EEXIST tells that
 // the name is taken.
-int CreateExclusive(const std::string& nativePath, unsigned mode, const char* bytes = nullptr,
-                    size_t length = 0);
+Failure CreateExclusive(const std::string& nativePath, unsigned mode, const char* bytes = nullptr,
+                        size_t length = 0);
 
 // The save in one call, for the base library: failures throw
-// PUNIXSystemException with the target untouched.
+// PUNIXSystemException with the target untouched, its text the failure's
+// (the call and the system's text).
 void WriteFile(const GBuffer& nativePath, const GBuffer& bytes, const Options& options = Options());
 // The same with the bytes handed over in pieces: produce gets a writer of
 // pieces and is run once; whatever it throws passes on, the target

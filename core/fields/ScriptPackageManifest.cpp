@@ -101,7 +101,7 @@ ScriptPackageManifest::ScriptPackageManifest(const QString& path, bool encodedRe
 bool ScriptPackageManifest::write(const QString& path, bool encode) {
     Orvanta::WholeFileWriter file(path);
     if (!file.open()) {
-        error = QStringLiteral("cannot open the script manifest file for writing");
+        error = QStringLiteral("cannot open the script manifest file for writing: ") + file.errorString();
         return false;
     }
     QByteArray bytes = document.toByteArray(1);
@@ -115,7 +115,7 @@ bool ScriptPackageManifest::write(const QString& path, bool encode) {
         }
     }
     if (!file.write(bytes) || !file.commit()) {
-        error = QStringLiteral("cannot write the script manifest file");
+        error = QStringLiteral("cannot write the script manifest file: ") + file.errorString();
         return false;
     }
     return true;

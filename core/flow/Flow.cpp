@@ -239,14 +239,22 @@ bool Flow::saveCopy(const QString& path) const {
     // The creation is the existence check: it makes the file or fails, and
     // never follows a link, so a name planted in a shared folder is not
     // written. A short file goes again.
-    return Orvanta::WholeFileWriter::CreateNew(path, 0600, bytes);
+    QString error;
+    if (Orvanta::WholeFileWriter::CreateNew(path, 0600, bytes, &error)) return true;
+    _log_assert(QStringLiteral("Failed save file: ") + path + QStringLiteral(": ") + error,
+                QStringLiteral("saveCopy"));
+    return false;
 }
 
 QString Flow::toXmlString() const { return mDocument->toString(1); }
 
 bool Flow::writeToFile(const QString& path, const QString& text) {
     if (path.isEmpty()) return false;
-    return Orvanta::WholeFileWriter::WriteFile(path, text.toUtf8());
+    QString error;
+    if (Orvanta::WholeFileWriter::WriteFile(path, text.toUtf8(), &error)) return true;
+    _log_assert(QStringLiteral("Failed save file: ") + path + QStringLiteral(": ") + error,
+                QStringLiteral("writeToFile"));
+    return false;
 }
 
 void Flow::setFlowState(const QString& state) {

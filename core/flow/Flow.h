@@ -51,15 +51,16 @@ public:
     bool loadFromString(const QString& xml);
     bool load(const QString& path);
     bool updateFromFile(const QString& path);
-    // Through the host's file handler.
+    // Through the host's file handler, which logs why a save failed.
     bool save(const QString& path);
     // A new file only, made for its owner alone (0600) and never through a
-    // link; never overwrites, and a failed write leaves no file.
+    // link; never overwrites, and a failed write leaves no file. A failure
+    // is logged with the failed step and the system's text.
     bool saveCopy(const QString& path) const;
     QString toXmlString() const;
     // Writes text as UTF-8, whole or not at all: a short write cancels it and
     // the old file stays; a link is written through, a device or pipe
-    // written into.
+    // written into. A failure is logged as saveCopy's is.
     static bool writeToFile(const QString& path, const QString& text);
 
     void setFlowState(const QString& state);

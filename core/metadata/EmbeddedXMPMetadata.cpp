@@ -550,8 +550,10 @@ bool EmbeddedXMPMetadata::writeThroughCopy() {
     }
     source.close();
     if (!copied) {
+        // The failed step of the copy, or of reading the file.
+        const QString why = copy.errorString().isEmpty() ? source.errorString() : copy.errorString();
         logMessage(Severity::Error, QStringLiteral("XMP SDK error happened when saving XMP metadata: %1"),
-                   QStringLiteral("cannot copy '%1'").arg(target));
+                   QStringLiteral("cannot copy '%1': %2").arg(target, why));
         return false;
     }
     const QByteArray copyName = QFile::encodeName(copy.stagedPath());
@@ -573,7 +575,7 @@ bool EmbeddedXMPMetadata::writeThroughCopy() {
     if (!put) return false;
     if (!copy.commit()) {
         logMessage(Severity::Error, QStringLiteral("XMP SDK error happened when saving XMP metadata: %1"),
-                   QStringLiteral("cannot replace '%1'").arg(target));
+                   QStringLiteral("cannot replace '%1': %2").arg(target, copy.errorString()));
         return false;
     }
     return true;

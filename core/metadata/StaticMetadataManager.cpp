@@ -198,12 +198,15 @@ QString StaticMetadataManager::extractXMPPacket(const QString& path, const QStri
     // file as it was.
     Orvanta::WholeFileWriter file(output);
     if (!file.open()) {
-        _log_assert(QStringLiteral("Can not open XMP file for writing: ") + output,
+        _log_assert(QStringLiteral("Can not open XMP file for writing: ") + output + QStringLiteral(": ") +
+                        file.errorString(),
                     QStringLiteral("extractXMPPacket"));
         return QString();
     }
     if (!file.write(packet) || !file.commit()) {
-        _log_assert(QStringLiteral("Can not write XMP file: ") + output, QStringLiteral("extractXMPPacket"));
+        _log_assert(
+            QStringLiteral("Can not write XMP file: ") + output + QStringLiteral(": ") + file.errorString(),
+            QStringLiteral("extractXMPPacket"));
         return QString();
     }
     return output;

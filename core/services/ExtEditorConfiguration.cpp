@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "base/filehandler/WholeFileWriter.h"
+#include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/xml/BoundedXml.h"
 
 namespace {
@@ -51,5 +52,9 @@ bool ExtEditorConfiguration::Save(const QString& path) const {
         entry.appendChild(document.createTextNode(it.value()));
         paths.appendChild(entry);
     }
-    return Orvanta::WholeFileWriter::WriteFile(path, document.toByteArray(1));
+    QString error;
+    if (Orvanta::WholeFileWriter::WriteFile(path, document.toByteArray(1), &error)) return true;
+    _log_assert(QStringLiteral("Failed save file: ") + path + QStringLiteral(": ") + error,
+                QStringLiteral("Save"));
+    return false;
 }

@@ -196,10 +196,13 @@ QByteArray SDocument::getContent() {
     return content;
 }
 
-bool SDocument::save(const QString& path, int) {
+bool SDocument::save(const QString& path, int, QString* cause) {
     if (!doc) return false;
     const QByteArray content = getContent();
-    return Orvanta::WholeFileWriter::WriteFile(path, content);
+    QString error;
+    if (Orvanta::WholeFileWriter::WriteFile(path, content, &error)) return true;
+    if (cause) *cause = error;
+    return false;
 }
 
 SElement SDocument::documentElement() const {

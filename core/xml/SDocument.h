@@ -41,10 +41,11 @@ public:
     // Writes getContent to a new file beside the target and renames it over
     // the target once every byte is written and the file closed; the old file
     // stays when anything fails. A link is written through, a device or pipe
-    // written into. The flags have no effect. The core file
-    // handler's saveDomElement takes it as a SavableXmlDocument pointer,
-    // which is not the SDocument pointer itself.
-    bool save(const QString& path, int flags) override;
+    // written into. The flags have no effect; a failed write puts its step
+    // and the system's text in cause. The core file handler's saveDomElement
+    // takes it as a SavableXmlDocument pointer, which is not the SDocument
+    // pointer itself.
+    bool save(const QString& path, int flags, QString* cause = nullptr) override;
 
     SElement documentElement() const;
     SElement getDocumentElement() const;

@@ -23,9 +23,19 @@ GString MessageText(int32_t id) {
     return GString();
 }
 
-[[noreturn]] void ThrowWriteError(int32_t textID, const GString& argument) {
+// The message with the cause of the failure after it, in place of its final
+// full stop, so that it starts as it always did: "... at path '/x/y.xml':
+// write: No space left on device".
+[[noreturn]] void ThrowWriteError(int32_t textID, const GString& argument, const GString& cause = GString()) {
     GString text = MessageText(textID);
     text.Format(argument);
+    if (!cause.IsEmpty()) {
+        text.ToUnicode();
+        const int units = text.GetBuffer().GetLength() / 2;
+        if (units > 0 && text.ReverseFindChar('.', units - 1) == units - 1) text.Remove(units - 1, 1);
+        text += GString(": ");
+        text += cause;
+    }
     throw GCustomException(GfmMessageCode::kXmlWriteError, text);
 }
 
@@ -232,11 +242,11 @@ GBuffer GxfXmlPreset::SaveToBuffer() { return WriteDocument(GString()); }
 
 void GxfXmlPreset::SaveToFile(const GPathName& path) {
     const GBuffer bytes = WriteDocument(path.GetNativePath());
-    // A file that cannot be written is the writer's failure at that path; a
-    // missing folder is not made.
+    // A file that cannot be written is the writer's failure at that path,
+    // with the system's cause; a missing folder is not made.
     try {
         GSafeSave::WriteFile(path, bytes);
-    } catch (const GException&) {
-        ThrowWriteError(GfmMessageCode::kXmlWriteErrorAtPath, path.GetNativePath());
+    } catch (const GException& e) {
+        ThrowWriteError(GfmMessageCode::kXmlWriteErrorAtPath, path.GetNativePath(), e.GetMessageText());
     }
 }

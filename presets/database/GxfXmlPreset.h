@@ -48,7 +48,8 @@ public:
     // a failure leaves the old file as it was; a link is written through, a
     // device or pipe written into. Throws GCustomException 4500011 when the
     // XML writer fails, and when the file cannot be written (with the text
-    // of 4500013 and the path); a missing folder is not made.
+    // of 4500013 and the path, its full stop replaced by ": " and the cause,
+    // "write: No space left on device"); a missing folder is not made.
     void SaveToFile(const GPathName& path);
     // The bytes SaveToFile writes; its failures, without a path.
     GBuffer SaveToBuffer();

@@ -17,6 +17,7 @@
 #include "base/core/GString.h"
 #include "base/filehandler/BasicFrameworkSafeInitializer.h"
 #include "base/filehandler/GQt.h"
+#include "base/filehandler/WholeFileWriter.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GPathName.h"
 #include "base/platform/PItemStatus.h"
@@ -71,9 +72,18 @@ bool IsFontFile(const QFileInfo& entry, const QString& macType) {
 // Numbers the work files of this process's saves.
 std::atomic<quint64> workFileCount{0};
 
+// The failed step of a save and the system's text, as the log shows it.
+QString CauseOf(const PUNIXSafeSave::Failure& failure) { return QString::fromStdString(failure.Text()); }
+
+// A log line with the cause of the failure after it, when there is one.
+QString WithCause(const QString& line, const QString& cause) {
+    return cause.isEmpty() ? line : line + QStringLiteral(": ") + cause;
+}
+
 // Makes the hidden work file of one save beside the target, exclusively and
 // never through a link: 0600, or the target's permission bits when it is
-// there. Empty, with the system's error text, when it cannot be made.
+// there. Empty, with the failed step and the system's text, when it cannot
+// be made.
 QString MakeWorkFile(const QFileInfo& target, QString& error) {
     const PItemStatus existing =
         PItemStatus::Of(QFile::encodeName(target.absoluteFilePath()).constData(), true);
@@ -82,16 +92,17 @@ QString MakeWorkFile(const QFileInfo& target, QString& error) {
         const QString name = BaseFileHandler::GetProcessSpecificHiddenPrefix() +
                              QString::number(++workFileCount) + u'.' + target.fileName();
         const QString path = QFileInfo(target.absoluteDir(), name).absoluteFilePath();
-        const int failure = PUNIXSafeSave::CreateExclusive(QFile::encodeName(path).toStdString(), mode);
+        const PUNIXSafeSave::Failure failure =
+            PUNIXSafeSave::CreateExclusive(QFile::encodeName(path).toStdString(), mode);
         // A file left by an earlier process of the same id: the next number.
-        if (failure == EEXIST) continue;
+        if (failure.error == EEXIST) continue;
         if (failure) {
-            error = qt_error_string(failure);
+            error = CauseOf(failure);
             return QString();
         }
         return path;
     }
-    error = qt_error_string(EEXIST);
+    error = CauseOf(PUNIXSafeSave::Failure(EEXIST, "open"));
     return QString();
 }
 
@@ -117,7 +128,7 @@ bool BaseFileHandler::saveDomElement(void* document, const QString& path, XmlDoc
     const QString work = MakeWorkFile(target, error);
     if (work.isEmpty()) {
         LogAssert(type == XmlDocCoreDocument
-                      ? "Failed to save XML file with libxml: " + path
+                      ? WithCause("Failed to save XML file with libxml: " + path, error)
                       : "Failed to save XML file: '" + path + "'. Error string: " + error,
                   where);
         return false;
@@ -125,8 +136,8 @@ bool BaseFileHandler::saveDomElement(void* document, const QString& path, XmlDoc
     const QFileInfo hidden(work);
     if (type == XmlDocCoreDocument) {
         auto* core = static_cast<SavableXmlDocument*>(document);
-        if (core == nullptr || !core->save(hidden.absoluteFilePath(), 1)) {
-            LogAssert("Failed to save XML file with libxml: " + path, where);
+        if (core == nullptr || !core->save(hidden.absoluteFilePath(), 1, &error)) {
+            LogAssert(WithCause("Failed to save XML file with libxml: " + path, error), where);
             discardHidden(hidden);
             return false;
         }
@@ -138,27 +149,19 @@ bool BaseFileHandler::saveDomElement(void* document, const QString& path, XmlDoc
 
 bool BaseFileHandler::writeDomNode(void* node, const QFileInfo& hidden, const QString& target) {
     const QString where = QStringLiteral("saveDomElement");
-    const QString path = hidden.absoluteFilePath();
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        LogAssert("Failed to save XML file: '" + target + "'. Error string: " + file.errorString(), where);
-        discardHidden(hidden);
-        return false;
-    }
-    bool written = false;
+    QByteArray bytes;
+    bool serialised = false;
     if (node != nullptr) {
-        QTextStream stream(&file);
+        QTextStream stream(&bytes, QIODevice::WriteOnly);
         static_cast<QDomNode*>(node)->save(stream, 1, QDomNode::EncodingFromTextStream);
         stream.flush();
-        written = stream.status() == QTextStream::Ok;
+        serialised = stream.status() == QTextStream::Ok;
     }
-    // A full disk shows at the flush or the close: both are checked before
-    // the hidden file may replace anything.
-    written = written && file.flush();
-    file.close();
-    written = written && file.error() == QFileDevice::NoError;
-    if (!written) {
-        LogAssert("Failed to save XML file: '" + target + "'. Error string: " + file.errorString(), where);
+    // Every write, the sync and the close are checked (a full disk shows at
+    // any of them) before the hidden file may replace anything.
+    QString error = QStringLiteral("nothing to write");
+    if (!serialised || !Orvanta::WholeFileWriter::WriteFile(hidden.absoluteFilePath(), bytes, &error)) {
+        LogAssert("Failed to save XML file: '" + target + "'. Error string: " + error, where);
         discardHidden(hidden);
         return false;
     }
@@ -180,17 +183,21 @@ bool BaseFileHandler::ReplaceXmlFileFromHidden(const QFileInfo& hidden, const QF
     const QString targetPath = target.absoluteFilePath();
     if (QFileInfo::exists(targetPath)) {
         bool replaced = false;
+        QString cause;
         {
             Orvanta::BasicFrameworkSafeInitializer guard;
             try {
                 replaced = guard.started && GFileSystem::ReplaceItem(GQt::ToGPathName(targetPath, true),
                                                                      GQt::ToGPathName(hiddenPath, true));
-            } catch (const GException&) {
+            } catch (const GException& e) {
+                cause = GQt::ToQStringFromGString(e.GetMessageText());
                 replaced = false;
             }
         }
         if (!replaced)
-            LogAssert(QStringLiteral("Failed to replace XML file. Try to remove and rename"), where);
+            LogAssert(
+                WithCause(QStringLiteral("Failed to replace XML file. Try to remove and rename"), cause),
+                where);
         QFile left(hiddenPath);
         bool clean = true;
         if (left.exists() && !left.remove()) {

@@ -14,8 +14,10 @@ class VANDREL_EXPORT SavableXmlDocument {
 public:
     virtual ~SavableXmlDocument();
     // False when there is no document to write or the file cannot be
-    // written. The flags are passed on unread.
-    virtual bool save(const QString& path, int flags) = 0;
+    // written; then cause, when given, gets the failed step and the system's
+    // text ("write: No space left on device"), or stays as it was when there
+    // is none. The flags are passed on unread.
+    virtual bool save(const QString& path, int flags, QString* cause = nullptr) = 0;
 };
 
 }  // namespace MXCore

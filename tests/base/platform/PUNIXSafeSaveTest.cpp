@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +12,13 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
+#include "base/io/GEncoding.h"
 #include "base/platform/PUNIXSafeSave.h"
+#include "base/platform/PUNIXSystemException.h"
 #include "support/FileTestSupport.h"
+#include "support/OwnMounts.h"
 #include "support/SaveTargetSupport.h"
+#include "support/SmallVolume.h"
 
 namespace {
 
@@ -185,10 +190,10 @@ TEST(PUNIXSafeSave, AStagedFileWrittenByNameIsPutInPlace) {
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     {
         PUNIXSafeSave::Replacement save;
-        ASSERT_EQ(save.Start(target, PUNIXSafeSave::Options()), 0);
+        ASSERT_FALSE(save.Start(target, PUNIXSafeSave::Options()));
         std::ofstream(save.StagedPath()) << "by name";
         EXPECT_EQ(Names(folder.Native()).size(), 2u);
-        EXPECT_EQ(save.Commit(), 0);
+        EXPECT_FALSE(save.Commit());
     }
     EXPECT_EQ(filetest::ReadFile(target), "by name");
     EXPECT_EQ(filetest::ModeOf(target), 0640u);
@@ -196,7 +201,7 @@ TEST(PUNIXSafeSave, AStagedFileWrittenByNameIsPutInPlace) {
     {
         // Without a commit the staged file goes.
         PUNIXSafeSave::Replacement save;
-        ASSERT_EQ(save.Start(target, PUNIXSafeSave::Options()), 0);
+        ASSERT_FALSE(save.Start(target, PUNIXSafeSave::Options()));
         std::ofstream(save.StagedPath()) << "dropped";
     }
     EXPECT_EQ(filetest::ReadFile(target), "by name");
@@ -206,10 +211,10 @@ TEST(PUNIXSafeSave, AStagedFileWrittenByNameIsPutInPlace) {
     savetest::Fifo fifo(folder.Native("pipe"));
     ASSERT_TRUE(fifo.Ok());
     PUNIXSafeSave::Replacement save;
-    ASSERT_EQ(save.Start(fifo.path, PUNIXSafeSave::Options()), 0);
+    ASSERT_FALSE(save.Start(fifo.path, PUNIXSafeSave::Options()));
     EXPECT_NE(save.StagedPath().rfind(folder.Native(), 0), 0u) << save.StagedPath();
     std::ofstream(save.StagedPath()) << "piped";
-    EXPECT_EQ(save.Commit(), 0);
+    EXPECT_FALSE(save.Commit());
     EXPECT_EQ(fifo.Drain(), "piped");
     EXPECT_TRUE(savetest::IsFifo(fifo.path));
 }
@@ -223,7 +228,7 @@ TEST(PUNIXSafeSave, ReplaceWithPutsAWrittenFileInPlace) {
     savetest::ExpectWritesThrough(folder.Native(), [&](const std::string& path) {
         const std::string replacement = work.Native("new");
         filetest::WriteFile(replacement, "replaced");
-        const int error = PUNIXSafeSave::ReplaceWith(path, replacement, options);
+        const int error = PUNIXSafeSave::ReplaceWith(path, replacement, options).error;
         // Gone afterwards, on success.
         EXPECT_EQ(filetest::Exists(replacement), error != 0);
         ::unlink(replacement.c_str());
@@ -236,7 +241,7 @@ TEST(PUNIXSafeSave, ReplaceWithPutsAWrittenFileInPlace) {
     filetest::WriteFile(other.Native("real"), "old");
     filetest::MakeLink(other.Native("real"), work.Native("far"));
     filetest::WriteFile(work.Native("new"), "far away");
-    EXPECT_EQ(PUNIXSafeSave::ReplaceWith(work.Native("far"), work.Native("new"), options), 0);
+    EXPECT_FALSE(PUNIXSafeSave::ReplaceWith(work.Native("far"), work.Native("new"), options));
     EXPECT_EQ(filetest::ReadFile(other.Native("real")), "far away");
     EXPECT_TRUE(savetest::IsLink(work.Native("far")));
     EXPECT_EQ(Names(work.Native()), std::vector<std::string>{"far"});
@@ -246,7 +251,7 @@ TEST(PUNIXSafeSave, ReplaceWithPutsAWrittenFileInPlace) {
 TEST(PUNIXSafeSave, CreateExclusiveMakesOnlyNewFiles) {
     TempFolder folder;
     const mode_t umask = ::umask(077);
-    EXPECT_EQ(PUNIXSafeSave::CreateExclusive(folder.Native("new"), 0640, "abc", 3), 0);
+    EXPECT_FALSE(PUNIXSafeSave::CreateExclusive(folder.Native("new"), 0640, "abc", 3));
     ::umask(umask);
     EXPECT_EQ(filetest::ReadFile(folder.Native("new")), "abc");
     // Exactly the bits asked for, whatever the umask.
@@ -263,9 +268,91 @@ TEST(PUNIXSafeSave, CreateExclusiveMakesOnlyNewFiles) {
         {"a missing folder", folder.Native("missing/file"), ENOENT},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PUNIXSafeSave::CreateExclusive(c.path, 0600, "x", 1), c.error) << c.name;
+        EXPECT_EQ(PUNIXSafeSave::CreateExclusive(c.path, 0600, "x", 1).error, c.error) << c.name;
     EXPECT_EQ(filetest::ReadFile(folder.Native("new")), "abc");
     EXPECT_EQ(Names(folder.Native()), (std::vector<std::string>{"link", "new"}));
+}
+
+// What a failed save of a larger file over an old one gave: the failure of
+// the steps, the text of the one-call save's exception, whether the old
+// bytes (none when empty: no old file) and nothing else stayed.
+std::string FailedSaveOver(const std::string& folder, const std::string& target, const std::string& old) {
+    const std::string larger(64 << 10, 'n');
+    std::string answer;
+    {
+        PUNIXSafeSave::Replacement save;
+        PUNIXSafeSave::Failure failure = save.Start(target, PUNIXSafeSave::Options());
+        if (!failure) failure = save.Write(larger.data(), larger.size());
+        if (!failure) failure = save.Commit();
+        answer = std::to_string(failure.error) + " " + failure.Text();
+    }
+    try {
+        PUNIXSafeSave::WriteFile(NativePath(target), GBuffer(larger.data(), static_cast<int>(larger.size())));
+        answer += "|saved";
+    } catch (const PUNIXSystemException& e) {
+        const GBuffer text = e.GetCustomText()->ToBuffer(GEncoding::GetUTF8());
+        answer +=
+            "|" + std::to_string(e.GetErrorNumber()) + " " + std::string(text.GetData(), text.GetLength());
+    }
+    std::string names;
+    for (const std::string& name : Names(folder)) names += name + " ";
+    const bool kept = old.empty() ? !filetest::Exists(target) || std::filesystem::is_directory(target)
+                                  : filetest::ReadFile(target) == old;
+    return answer + "|" + (kept ? "kept" : "changed") + "|" + names;
+}
+
+// A save that fails says which step failed and the system's reason, and
+// leaves the old file as it was: on a disk that is full, on one that is
+// read-only, in a folder the user may not write.
+TEST(PUNIXSafeSave, AFailedSaveNamesTheStepAndTheSystemsReason) {
+    TempFolder base;
+    ASSERT_TRUE(base.IsValid());
+    const std::string old = "old contents";
+    struct Case {
+        const char* name;
+        bool readOnly;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {"a full disk", false,
+         std::to_string(ENOSPC) + " write: No space left on device|" + std::to_string(ENOSPC) +
+             " write: No space left on device|kept|filler out.xml "},
+        {"a read-only disk", true,
+         std::to_string(EROFS) + " open: Read-only file system|" + std::to_string(EROFS) +
+             " open: Read-only file system|kept|out.xml "},
+    };
+    for (const Case& c : cases) {
+        const filetest::OwnMountsReport report = filetest::RunWithOwnMounts([&] {
+            filetest::SmallVolume volume(64 << 10, base.Native());
+            if (!volume.Ok()) return std::string("no small volume");
+            const std::string target = volume.Native("out.xml");
+            filetest::WriteFile(target, old);
+            if (c.readOnly ? !volume.SetReadOnly(true) : !volume.LeaveFree("filler", 0))
+                return std::string("the volume could not be made full or read-only");
+            return FailedSaveOver(volume.Native(), target, old);
+        });
+        if (report.state == filetest::OwnMountsReport::kRefused) TOOLTEST_ORACLE_UNAVAILABLE(report.text);
+        ASSERT_EQ(report.state, filetest::OwnMountsReport::kRan) << c.name << ": " << report.text;
+        EXPECT_EQ(report.text, c.answer) << c.name;
+    }
+
+    // Without a disk of its own: a missing folder, a folder in the way, and a
+    // folder the user may not write (root may write any).
+    ASSERT_EQ(::mkdir(base.Native("in").c_str(), 0700), 0);
+    filetest::WriteFile(base.Native("in/out.xml"), old);
+    EXPECT_EQ(FailedSaveOver(base.Native("in"), base.Native("in/missing/out.xml"), ""),
+              std::to_string(ENOENT) + " stat: No such file or directory|" + std::to_string(ENOENT) +
+                  " stat: No such file or directory|kept|out.xml ");
+    ::mkdir(base.Native("in/folder.xml").c_str(), 0700);
+    EXPECT_EQ(FailedSaveOver(base.Native("in"), base.Native("in/folder.xml"), ""),
+              std::to_string(EISDIR) + " open: Is a directory|" + std::to_string(EISDIR) +
+                  " open: Is a directory|kept|folder.xml out.xml ");
+    if (::geteuid() == 0) return;
+    ASSERT_EQ(::chmod(base.Native("in").c_str(), 0500), 0);
+    EXPECT_EQ(FailedSaveOver(base.Native("in"), base.Native("in/out.xml"), old),
+              std::to_string(EACCES) + " open: Permission denied|" + std::to_string(EACCES) +
+                  " open: Permission denied|kept|folder.xml out.xml ");
+    ::chmod(base.Native("in").c_str(), 0700);
 }
 
 }  // namespace

@@ -173,7 +173,8 @@ TEST_F(ScriptPackageManifestTest, FailedWriteKeepsTheOldFile) {
     EXPECT_EQ(manifest.error, "cannot encrypt the script manifest file");
     EXPECT_EQ(ReadFile(tmp.Native("m.xml")), kManifest);
     EXPECT_FALSE(manifest.write(Path("no/such/folder/m.xml"), false));
-    EXPECT_EQ(manifest.error, "cannot open the script manifest file for writing");
+    EXPECT_EQ(manifest.error,
+              "cannot open the script manifest file for writing: stat: No such file or directory");
 }
 
 // A pipe, a device or a link is written through, never replaced.

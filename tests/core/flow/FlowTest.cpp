@@ -277,8 +277,11 @@ TEST(FlowDocumentTest, WriteToFileCancelsAShortWrite) {
     {
         // The disk fills up part-way: the old file stays, no temporary is left.
         filetest::FileSizeLimit limit(4096);
+        Messages();
         EXPECT_FALSE(Flow::writeToFile(path, QString(70000, u'x')));
     }
+    // The log says which step failed and why.
+    EXPECT_EQ(Messages(), QStringList{"Failed save file: " + path + ": write: File too large|writeToFile"});
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("\xC3\xA4"));

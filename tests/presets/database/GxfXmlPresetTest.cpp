@@ -116,8 +116,8 @@ TEST_F(XmlPresetTest, SavesReplaceTheFileWhole) {
     EXPECT_EQ(filetest::ReadFile(path), "old content");
 }
 
-// A file that cannot be written is the writer's failure at its path; the
-// missing folders are not made.
+// A file that cannot be written is the writer's failure at its path, with
+// the system's reason after it; the missing folders are not made.
 TEST_F(XmlPresetTest, SaveIntoAMissingFolderFailsAndMakesNoFolder) {
     TestPreset preset;
     const std::string path = folder.Native("missing/deeper/x.xml");
@@ -127,8 +127,8 @@ TEST_F(XmlPresetTest, SaveIntoAMissingFolderFailsAndMakesNoFolder) {
     } catch (const GCustomException& e) {
         EXPECT_EQ(e.GetCode(), 4500011);
         ASSERT_NE(e.GetCustomText(), nullptr);
-        EXPECT_EQ(Utf8(*e.GetCustomText()),
-                  "Unexpected error while writing XML file at path '" + path + "'.");
+        EXPECT_EQ(Utf8(*e.GetCustomText()), "Unexpected error while writing XML file at path '" + path +
+                                                "': stat: No such file or directory");
     }
     EXPECT_FALSE(std::filesystem::exists(folder.Native("missing")));
 }

@@ -52,7 +52,7 @@ public:
 class CoreDocument : public MXCore::SavableXmlDocument {
 public:
     explicit CoreDocument(std::string text, bool fail = false) : text(std::move(text)), fail(fail) {}
-    bool save(const QString& path, int flags) override {
+    bool save(const QString& path, int flags, QString* = nullptr) override {
         savedTo = path;
         this->flags = flags;
         QFile file(path);
@@ -217,7 +217,8 @@ TEST_F(BaseFileHandlerTest, WriteFailureOfAQtDocumentKeepsTheOldTarget) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadFile(target), "<Old/>");
     EXPECT_TRUE(HiddenSaves(tmp.Native()).isEmpty()) << HiddenSaves(tmp.Native()).join(",").toStdString();
-    EXPECT_FALSE(log.Starting("Failed to save XML file: '" + Q(target) + "'. Error string: ").empty());
+    // The failed step and the system's reason.
+    EXPECT_TRUE(log.Has("Failed to save XML file: '" + Q(target) + "'. Error string: write: File too large"));
 }
 
 TEST_F(BaseFileHandlerTest, WriteFailureOnANewTargetLeavesNothing) {
@@ -321,7 +322,8 @@ TEST_F(BaseFileHandlerTest, PrewrittenTypeWithoutAHiddenFileFailsAndLeavesTheTar
 
     WriteFile(target, "<Old/>");
     EXPECT_FALSE(handler.saveDomElement(nullptr, Q(target), static_cast<MXCore::XmlDocType>(2)));
-    EXPECT_TRUE(log.Has("Failed to replace XML file. Try to remove and rename"));
+    EXPECT_TRUE(
+        log.Has("Failed to replace XML file. Try to remove and rename: lstat: No such file or directory"));
     EXPECT_EQ(ReadFile(target), "<Old/>");
 }
 
@@ -350,7 +352,7 @@ TEST_F(BaseFileHandlerTest, FailedReplaceDiscardsTheNewContent) {
     WriteFile(tmp.Native("flow.xml/keep"), "kept");
     QDomDocument flow = Flow("Main");
     EXPECT_FALSE(handler.saveDomElement(&flow, Q(tmp.Native("flow.xml")), MXCore::XmlDocQtDomNode));
-    EXPECT_TRUE(log.Has("Failed to replace XML file. Try to remove and rename"));
+    EXPECT_TRUE(log.Has("Failed to replace XML file. Try to remove and rename: rename: Is a directory"));
     EXPECT_EQ(ReadFile(tmp.Native("flow.xml/keep")), "kept");
     EXPECT_EQ(Names(tmp.Native()), QStringList{"flow.xml"});
 }
