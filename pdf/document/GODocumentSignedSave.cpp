@@ -10,7 +10,7 @@
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
 #include "base/io/GLocalizedString.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
+#include "base/pki/GCryptErrorCodes.h"
 #include "pdf/document/GODocumentSigner.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GONativeDigitalSignatureSupportImp.h"

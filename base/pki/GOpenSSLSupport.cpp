@@ -1,4 +1,4 @@
-#include "certification/EncryptionLayer/GOpenSSLSupport.h"
+#include "base/pki/GOpenSSLSupport.h"
 
 #include <openssl/buffer.h>
 
@@ -6,8 +6,8 @@
 
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
 
 namespace GOpenSSL {
 

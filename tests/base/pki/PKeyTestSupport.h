@@ -8,7 +8,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
+#include "base/pki/GEncryptionLayer.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"

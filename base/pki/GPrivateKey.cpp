@@ -1,4 +1,4 @@
-#include "certification/EncryptionLayer/GPrivateKey.h"
+#include "base/pki/GPrivateKey.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -7,10 +7,10 @@
 #include "base/core/GString.h"
 #include "base/io/GInStream.h"
 #include "base/io/GStreamUtils.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
-#include "certification/EncryptionLayer/GOpenSSLPrivateKeyImp.h"
-#include "certification/EncryptionLayer/GOpenSSLSupport.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
+#include "base/pki/GOpenSSLPrivateKeyImp.h"
+#include "base/pki/GOpenSSLSupport.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "certification/EncryptionLayer/GPKCS7.h"
+#include "base/pki/GPKCS7.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -11,13 +11,13 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GInStream.h"
 #include "base/io/GMemoryInStream.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
-#include "certification/EncryptionLayer/GOpenSSLPKCS7Imp.h"
-#include "certification/EncryptionLayer/GOpenSSLPrivateKeyImp.h"
-#include "certification/EncryptionLayer/GOpenSSLSupport.h"
-#include "certification/EncryptionLayer/GOpenSSLX509CertificateImp.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
+#include "base/pki/GEncryptionLayer.h"
+#include "base/pki/GOpenSSLPKCS7Imp.h"
+#include "base/pki/GOpenSSLPrivateKeyImp.h"
+#include "base/pki/GOpenSSLSupport.h"
+#include "base/pki/GOpenSSLX509CertificateImp.h"
 
 namespace {
 

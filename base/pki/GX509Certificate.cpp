@@ -1,4 +1,4 @@
-#include "certification/EncryptionLayer/GX509Certificate.h"
+#include "base/pki/GX509Certificate.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -12,11 +12,11 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GInStream.h"
 #include "base/io/GStreamUtils.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
-#include "certification/EncryptionLayer/GOpenSSLPrivateKeyImp.h"
-#include "certification/EncryptionLayer/GOpenSSLSupport.h"
-#include "certification/EncryptionLayer/GOpenSSLX509CertificateImp.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
+#include "base/pki/GOpenSSLPrivateKeyImp.h"
+#include "base/pki/GOpenSSLSupport.h"
+#include "base/pki/GOpenSSLX509CertificateImp.h"
 
 namespace {
 

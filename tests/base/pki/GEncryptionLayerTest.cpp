@@ -8,11 +8,11 @@
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GStringFileManager.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
-#include "certification/EncryptionLayer/GCryptLib.h"
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
-#include "certification/EncryptionLayer/PKeyTestSupport.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
+#include "base/pki/GCryptLib.h"
+#include "base/pki/GEncryptionLayer.h"
+#include "base/pki/PKeyTestSupport.h"
 
 namespace {
 

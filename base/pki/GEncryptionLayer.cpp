@@ -1,4 +1,4 @@
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
+#include "base/pki/GEncryptionLayer.h"
 
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
@@ -14,10 +14,10 @@
 #include "base/io/GInStream.h"
 #include "base/io/GOutStream.h"
 #include "base/io/GStringFileManager.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
 
 namespace {
 
