@@ -26,12 +26,12 @@
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GMemoryInStream.h"
+#include "base/pki/GEncryptionLayer.h"
+#include "base/pki/GPKCS7.h"
+#include "base/pki/GPrivateKey.h"
+#include "base/pki/GTrustStore.h"
+#include "base/pki/GX509Certificate.h"
 #include "base/startup/GBaseLib.h"
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
-#include "certification/EncryptionLayer/GPKCS7.h"
-#include "certification/EncryptionLayer/GPrivateKey.h"
-#include "certification/EncryptionLayer/GTrustStore.h"
-#include "certification/EncryptionLayer/GX509Certificate.h"
 
 namespace {
 

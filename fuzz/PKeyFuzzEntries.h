@@ -13,12 +13,12 @@
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/io/GMemoryInStream.h"
-#include "certification/EncryptionLayer/GCryptException.h"
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
-#include "certification/EncryptionLayer/GPKCS12Identity.h"
-#include "certification/EncryptionLayer/GPKCS7.h"
-#include "certification/EncryptionLayer/GTrustStore.h"
-#include "certification/EncryptionLayer/GX509Certificate.h"
+#include "base/pki/GCryptException.h"
+#include "base/pki/GEncryptionLayer.h"
+#include "base/pki/GPKCS12Identity.h"
+#include "base/pki/GPKCS7.h"
+#include "base/pki/GTrustStore.h"
+#include "base/pki/GX509Certificate.h"
 
 namespace vandrelfuzz {
 

@@ -7,21 +7,36 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GSecretBuffer.h"
+#include "base/crypto/GCryptoContext.h"
 
 namespace {
 
-const EVP_CIPHER* CipherOf(int32_t keyLength, GAESCipher::Mode mode) {
-    const bool cbc = mode == GAESCipher::Mode::kCBC;
-    switch (keyLength) {
-        case 16:
-            return cbc ? EVP_aes_128_cbc() : EVP_aes_128_ecb();
-        case 24:
-            return cbc ? EVP_aes_192_cbc() : EVP_aes_192_ecb();
-        case 32:
-            return cbc ? EVP_aes_256_cbc() : EVP_aes_256_ecb();
-        default:
-            return nullptr;
+// The six ciphers, by key length and mode, fetched once from the library's
+// context, as GDigest's algorithms are.
+struct Ciphers {
+    static constexpr const char* kNames[3][2] = {
+        {"AES-128-ECB", "AES-128-CBC"}, {"AES-192-ECB", "AES-192-CBC"}, {"AES-256-ECB", "AES-256-CBC"}};
+    EVP_CIPHER* cipher[3][2] = {};
+    Ciphers() {
+        OSSL_LIB_CTX* context = GCryptoContext::Get();
+        for (int size = 0; size < 3; ++size)
+            for (int cbc = 0; cbc < 2; ++cbc)
+                cipher[size][cbc] = EVP_CIPHER_fetch(context, kNames[size][cbc], nullptr);
     }
+    ~Ciphers() {
+        for (auto& row : cipher)
+            for (EVP_CIPHER* one : row) EVP_CIPHER_free(one);
+    }
+    Ciphers(const Ciphers&) = delete;
+    Ciphers& operator=(const Ciphers&) = delete;
+};
+
+// Null for a key length that is none of AES's, or when libcrypto has no such
+// cipher.
+const EVP_CIPHER* CipherOf(int32_t keyLength, GAESCipher::Mode mode) {
+    if (keyLength != 16 && keyLength != 24 && keyLength != 32) return nullptr;
+    static const Ciphers ciphers;
+    return ciphers.cipher[(keyLength - 16) / 8][mode == GAESCipher::Mode::kCBC ? 1 : 0];
 }
 
 EVP_CIPHER_CTX* NewContext() {

@@ -6,6 +6,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
+#include "base/crypto/GCryptoContext.h"
 
 namespace {
 
@@ -13,14 +14,15 @@ constexpr int kKinds = 5;
 
 int IndexOf(GDigest::Kind kind) { return static_cast<int>(kind); }
 
-// Each algorithm fetched once from the default library context: an implicit
+// Each algorithm fetched once from the library's context: an implicit
 // fetch at every start would look it up again each time. Freed at exit,
-// before libcrypto's own clean-up (which was registered first).
+// before the context (which was made first).
 struct Algorithms {
     EVP_MD* md[kKinds] = {};
     Algorithms() {
+        OSSL_LIB_CTX* context = GCryptoContext::Get();
         for (int i = 0; i < kKinds; ++i)
-            md[i] = EVP_MD_fetch(nullptr, GDigest::NameOf(static_cast<GDigest::Kind>(i)), nullptr);
+            md[i] = EVP_MD_fetch(context, GDigest::NameOf(static_cast<GDigest::Kind>(i)), nullptr);
     }
     ~Algorithms() {
         for (EVP_MD* one : md) EVP_MD_free(one);

@@ -6,11 +6,12 @@
 
 #include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
+#include "base/crypto/GCryptoContext.h"
 
 namespace {
 
 EVP_MAC_CTX* NewContext() {
-    EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+    EVP_MAC* mac = EVP_MAC_fetch(GCryptoContext::Get(), "HMAC", nullptr);
     if (!mac) throw GSimpleException(GExceptionCode::kGeneral);
     EVP_MAC_CTX* context = EVP_MAC_CTX_new(mac);
     // The context holds its own reference.

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+#include "base/core/GException.h"
+#include "base/crypto/GCryptoContext.h"
+
 namespace {
 
 struct KdfFree {
@@ -18,7 +21,14 @@ struct KdfFree {
 void* Bytes(const void* bytes) { return const_cast<void*>(bytes); }
 
 bool Derive(const char* name, const OSSL_PARAM* params, uint8_t* out, size_t length) {
-    std::unique_ptr<EVP_KDF, KdfFree> kdf(EVP_KDF_fetch(nullptr, name, nullptr));
+    OSSL_LIB_CTX* library = nullptr;
+    try {
+        library = GCryptoContext::Get();
+    } catch (const GException&) {
+        OPENSSL_cleanse(out, length);
+        return false;
+    }
+    std::unique_ptr<EVP_KDF, KdfFree> kdf(EVP_KDF_fetch(library, name, nullptr));
     std::unique_ptr<EVP_KDF_CTX, KdfFree> context(kdf ? EVP_KDF_CTX_new(kdf.get()) : nullptr);
     if (context && EVP_KDF_derive(context.get(), out, length, params) == 1) return true;
     OPENSSL_cleanse(out, length);

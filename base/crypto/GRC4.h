@@ -4,10 +4,11 @@
 #include <cstdint>
 
 // The RC4 stream cipher, its own inverse: each byte processed is XORed with
-// the next byte of the key stream. libcrypto's default provider has no RC4
-// (only its legacy provider does, which a library must not load into its
-// host's process), so the few lines live here. The state is cleared when
-// freed; a copy continues at the same point of the key stream.
+// the next byte of the key stream. libcrypto's default provider has no RC4,
+// only its legacy one, which not every system ships (GCryptoContext loads it
+// where it can, for old PKCS#12 files); PDF's RC4 must not depend on it, so
+// the few lines live here. The state is cleared when freed; a copy continues
+// at the same point of the key stream.
 class GRC4 {
 public:
     // Keys with the first 256 bytes of key at most; length must be 1 or more.

@@ -277,6 +277,11 @@ bool PMacXSystemInfo::GetLoginName(GString& name) {
     return true;
 }
 
+GString PMacXSystemInfo::GetMachineName() {
+    struct utsname name;
+    return ::uname(&name) == 0 ? GString(name.machine) : GString();
+}
+
 GString PMacXSystemInfo::GetOSVersionString() {
     int numbers[3] = {0, 0, 0};
     struct utsname name;

@@ -56,6 +56,9 @@ public:
     static bool GetLoginName(GString& name);
     // The kernel release as "major.minor.patch"; "0.0.0" when unknown.
     static GString GetOSVersionString();
+    // The hardware name the kernel reports ("x86_64", "aarch64"); empty when
+    // unknown.
+    static GString GetMachineName();
     // Kept for the Mac layer; nothing on this platform looks bundles up by
     // identifier.
     static GBuffer GetBundleIdentifier();

@@ -1,15 +1,12 @@
 #include "certification/sessions/GpwActiveSessionFile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "base/core/GArray.h"
 #include "base/core/GException.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GFileSystem.h"
+#include "base/platform/PItemStatus.h"
 #include "certification/sessions/GpwRemovedSignatures.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/filters/GAFilters.h"
@@ -21,13 +18,6 @@
 #include "pdf/objects/GAString.h"
 
 namespace {
-
-bool SameFile(int descriptor, const std::string& path) {
-    struct stat own {};
-    struct stat named {};
-    if (descriptor < 0 || ::fstat(descriptor, &own) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
-    return S_ISREG(named.st_mode) && own.st_dev == named.st_dev && own.st_ino == named.st_ino;
-}
 
 std::string Native(const GPathName& path) {
     const GBuffer bytes = path.GetNativeBytes();
@@ -56,27 +46,15 @@ GpwActiveSessionFile::~GpwActiveSessionFile() {
     } catch (const GException&) {
     }
     // A file that is no longer ours by identity stays where it is.
-    if (descriptor >= 0) {
-        if (SameFile(descriptor, Native(path))) ::unlink(Native(path).c_str());
-        ::close(descriptor);
-    }
+    file.RemoveIfAt(Native(path).c_str());
 }
 
 void GpwActiveSessionFile::OpenDescriptor() {
-    const std::string native = Native(path);
-    const int fd = ::open(native.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
-    struct stat info {};
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
-        (info.st_mode & 077) != 0) {
-        if (fd >= 0) ::close(fd);
-        throw GSimpleException(kCannotWrite);
-    }
-    if (descriptor >= 0) ::close(descriptor);
-    descriptor = fd;
+    if (!file.Hold(Native(path).c_str())) throw GSimpleException(kCannotWrite);
 }
 
 bool GpwActiveSessionFile::IsVeryFile(const GPathName& other) const {
-    return SameFile(descriptor, Native(other));
+    return file.IsAt(Native(other).c_str());
 }
 
 void GpwActiveSessionFile::OpenDocument(bool fromFile) {
@@ -104,10 +82,9 @@ void GpwActiveSessionFile::OpenDocument(bool fromFile) {
 }
 
 GAStream GpwActiveSessionFile::Embed(const GADoc& target, const GArray<GAFilter>& filters) {
-    if (descriptor < 0) throw GSimpleException(kCannotWrite);
+    if (!file.IsHeld()) throw GSimpleException(kCannotWrite);
     // Something else at our name is removed, never written through.
-    struct stat named {};
-    if (::lstat(Native(path).c_str(), &named) == 0 && !IsVeryFile(path)) GFileSystem::Delete(path);
+    if (PItemStatus::Of(Native(path).c_str(), false).Exists() && !IsVeryFile(path)) GFileSystem::Delete(path);
     document.Save(GADocSaveParams(0, path, 0, 0));
     document.CloseFile();
     // The save may have put a new file in place: hold that one now.

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "base/io/GPathName.h"
+#include "base/platform/PHeldFile.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAStream.h"
@@ -16,9 +17,8 @@ class GArray;
 // The small PDF document that holds an open session's version-1 dictionary
 // until the edited document is saved, and its file "ActSes_<n>.pdf" in a
 // private temporary folder. The file is made once, exclusively and private
-// to the user, and its descriptor is held for the session's life: "the very
-// file" is the one with the descriptor's device and inode, never whatever
-// bears its name later. It is deleted with the session only while it is
+// to the user, and held open for the session's life (PHeldFile): "the very
+// file" is the one held, never whatever bears its name later. It is deleted with the session only while it is
 // still that file.
 class GpwActiveSessionFile {
 public:
@@ -34,7 +34,7 @@ public:
     GpwActiveSessionFile& operator=(const GpwActiveSessionFile&) = delete;
 
     const GPathName& GetPath() const { return path; }
-    bool HasFile() const { return descriptor >= 0; }
+    bool HasFile() const { return file.IsHeld(); }
     GADoc& GetDocument() { return document; }
     // True when path names the file this session made (not followed when
     // it is a link).
@@ -69,6 +69,6 @@ private:
     void OpenDocument(bool fromFile);
 
     GPathName path;
-    int descriptor = -1;
+    PHeldFile file;
     GADoc document;
 };

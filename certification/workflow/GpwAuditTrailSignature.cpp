@@ -12,7 +12,7 @@
 #include "base/core/GSecretBuffer.h"
 #include "base/core/GUserMessage.h"
 #include "base/io/GLocalizedString.h"
-#include "certification/EncryptionLayer/GTrustStore.h"
+#include "base/pki/GTrustStore.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostSigningSettings.h"

@@ -7,7 +7,7 @@
 #include "base/core/GString.h"
 #include "base/core/GSubjectT.h"
 #include "base/io/GPathName.h"
-#include "certification/EncryptionLayer/GTrustStore.h"
+#include "base/pki/GTrustStore.h"
 #include "certification/sessions/GpwSessionRecord.h"
 #include "certification/workflow/GpwOperatorRecord.h"
 #include "certification/workflow/GpwSharedEditing.h"

@@ -3,7 +3,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
-#include "certification/EncryptionLayer/GTrustStore.h"
+#include "base/pki/GTrustStore.h"
 
 // The audit trail's credentials a host gives through the workflow core, for
 // the whole process and whether or not the core layer runs: the layer signs

@@ -4,8 +4,8 @@
 
 #include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
+#include "base/pki/GCryptLib.h"
 #include "base/startup/GStartCount.h"
-#include "certification/EncryptionLayer/GCryptLib.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwtCertifyWorkflowCoreImp.h"
 

@@ -13,8 +13,10 @@
 #include <optional>
 #include <vector>
 
+#include "base/core/GException.h"
 #include "base/core/GSecretBuffer.h"
 #include "base/crypto/GAESCipher.h"
+#include "base/crypto/GCryptoContext.h"
 #include "base/crypto/GDigest.h"
 #include "base/crypto/GKeyDerivation.h"
 #include "base/crypto/GSecureRandom.h"
@@ -35,6 +37,15 @@ struct Secret : GSecretBuffer {
     uint8_t* data() { return reinterpret_cast<uint8_t*>(bytes.GetWritableData()); }
     size_t size() const { return size_t(bytes.GetLength()); }
 };
+
+// The base library's libcrypto context; null when libcrypto could not make it.
+OSSL_LIB_CTX* Library() {
+    try {
+        return GCryptoContext::Get();
+    } catch (const GException&) {
+        return nullptr;
+    }
+}
 
 std::mutex& SecretsMutex() {
     static std::mutex mutex;
@@ -307,13 +318,15 @@ QString StringCipher::PrivateKeyDecipher(const QString& text, bool passUnmarked,
 void StringCipher::KeyFree::operator()(EVP_PKEY* key) const { EVP_PKEY_free(key); }
 
 StringCipher::RsaKey StringCipher::LoadRsaKey(const char* pem, bool isPublic, const char* passPhrase) {
-    InitCryptoLibrary();
-    if (!pem) return RsaKey();
+    OSSL_LIB_CTX* library = Library();
+    if (!pem || !library) return RsaKey();
     std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem, -1));
     if (!bio) return RsaKey();
-    RsaKey key(isPublic ? PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr)
-                        : PEM_read_bio_PrivateKey(bio.get(), nullptr, PassPhraseCallback,
-                                                  const_cast<char*>(passPhrase)));
+    // The key belongs to the base library's libcrypto context, and so do
+    // the operations made from it.
+    RsaKey key(isPublic ? PEM_read_bio_PUBKEY_ex(bio.get(), nullptr, nullptr, nullptr, library, nullptr)
+                        : PEM_read_bio_PrivateKey_ex(bio.get(), nullptr, PassPhraseCallback,
+                                                     const_cast<char*>(passPhrase), library, nullptr));
     if (key && EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA) key.reset();
     return key;
 }
@@ -323,7 +336,8 @@ int StringCipher::RsaPublicEncrypt(const unsigned char* data, int length, const 
     if (!data || length < 0 || !out || outSize <= 0) return -1;
     RsaKey key = LoadRsaKey(publicKeyPem, true, nullptr);
     if (!key) return -1;
-    std::unique_ptr<EVP_PKEY_CTX, ContextFree> context(EVP_PKEY_CTX_new(key.get(), nullptr));
+    std::unique_ptr<EVP_PKEY_CTX, ContextFree> context(
+        EVP_PKEY_CTX_new_from_pkey(Library(), key.get(), nullptr));
     if (!context || EVP_PKEY_encrypt_init(context.get()) <= 0 ||
         EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) <= 0)
         return -1;
@@ -340,7 +354,8 @@ int StringCipher::RsaPrivateDecrypt(const unsigned char* data, int length, const
     if (!data || length <= 0 || !out || outSize <= 0) return -1;
     RsaKey key = LoadRsaKey(privateKeyPem, false, passPhrase);
     if (!key) return -1;
-    std::unique_ptr<EVP_PKEY_CTX, ContextFree> context(EVP_PKEY_CTX_new(key.get(), nullptr));
+    std::unique_ptr<EVP_PKEY_CTX, ContextFree> context(
+        EVP_PKEY_CTX_new_from_pkey(Library(), key.get(), nullptr));
     if (!context || EVP_PKEY_decrypt_init(context.get()) <= 0 ||
         EVP_PKEY_CTX_set_rsa_padding(context.get(), RSA_PKCS1_PADDING) <= 0)
         return -1;
@@ -361,9 +376,4 @@ int StringCipher::RsaPrivateDecrypt(const unsigned char* data, int length, const
     return int(written);
 }
 
-void StringCipher::InitCryptoLibrary() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr);
-    });
-}
+void StringCipher::InitCryptoLibrary() { Library(); }

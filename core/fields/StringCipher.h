@@ -107,6 +107,6 @@ public:
     // the pass phrase; null when none is read or it is not RSA.
     static RsaKey LoadRsaKey(const char* pem, bool isPublic, const char* passPhrase);
 
-    // Loads the crypto library's ciphers and digests, once per process.
+    // Makes the base library's libcrypto context, once per process.
     static void InitCryptoLibrary();
 };

@@ -1,7 +1,5 @@
 #include "core/metadata/KP2Metadata.h"
 
-#include <sys/stat.h>
-
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <algorithm>
@@ -18,6 +16,7 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GFileOutStream.h"
 #include "base/io/GPathName.h"
+#include "base/platform/PItemStatus.h"
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2Constants.h"
 #include "certification/kp2/KP2ErrorCodes.h"
@@ -55,26 +54,21 @@ void logError(const KP2::Exception& e, const char* operation) {
 
 void logUnknown(const char* operation) { logError(QStringLiteral("unknown error"), operation); }
 
+// What the system says of the file now (a final link followed).
+PItemStatus fileStatus(const QString& path) {
+    return PItemStatus::Of(ToFileSystemName(path).constData(), true);
+}
+
 // The file's size now; -1 when it cannot be had.
 qint64 fileSize(const QString& path) {
-    struct stat info {};
-    if (::stat(ToFileSystemName(path).constData(), &info) != 0) return -1;
-    return static_cast<qint64>(info.st_size);
+    const PItemStatus status = fileStatus(path);
+    return status.Exists() ? static_cast<qint64>(status.size) : -1;
 }
 
 // The engine's path of a file.
 GPathName enginePath(const QString& path) {
     const QByteArray name = ToFileSystemName(path);
     return GPathName(GString(name.constData(), GEncoding::GetUTF8(), false));
-}
-
-// The file's identity, to tell a file appended to from one put in its place.
-bool fileIdentity(const QString& path, dev_t& device, ino_t& inode) {
-    struct stat info {};
-    if (::stat(ToFileSystemName(path).constData(), &info) != 0) return false;
-    device = info.st_dev;
-    inode = info.st_ino;
-    return true;
 }
 
 // Logs the error being handled.
@@ -276,9 +270,8 @@ bool KP2Metadata::finishWriting(bool reload) {
     // again, so the file stays as it was. An incremental update appends to
     // the same file; one written anew replaces it and is left alone.
     const qint64 before = mSignAuditTrail && mSaveMode == 2 ? fileSize(mFilePath) : -1;
-    dev_t device = 0;
-    ino_t inode = 0;
-    const bool known = before >= 0 && fileIdentity(mFilePath, device, inode);
+    // The file's identity tells a file appended to from one put in its place.
+    const PItemStatus identity = before >= 0 ? fileStatus(mFilePath) : PItemStatus();
     bool written = false;
     mPDFSaveAllowed = true;
     try {
@@ -288,12 +281,7 @@ bool KP2Metadata::finishWriting(bool reload) {
     }
     mPDFSaveAllowed = false;
     releasePDFDocument();
-    if (!written && known) {
-        dev_t nowDevice = 0;
-        ino_t nowInode = 0;
-        if (fileIdentity(mFilePath, nowDevice, nowInode) && nowDevice == device && nowInode == inode)
-            restoreFileSize(before);
-    }
+    if (!written && identity.IsSameItem(fileStatus(mFilePath))) restoreFileSize(before);
     return written;
 }
 

@@ -1,7 +1,5 @@
 #include "pdf/document/GODocumentSignedSave.h"
 
-#include <sys/stat.h>
-
 #include <memory>
 #include <utility>
 
@@ -10,7 +8,8 @@
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
 #include "base/io/GLocalizedString.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/platform/PItemStatus.h"
 #include "pdf/document/GODocumentSigner.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GONativeDigitalSignatureSupportImp.h"
@@ -44,10 +43,10 @@ struct PasswordGuard {
 
 // A key file that group or others may read or write is refused.
 void CheckPrivateKeyFile(const GPathName& path) {
-    struct stat info {};
     const GBuffer native = path.GetNativeBytes();
-    if (::stat(native.GetCString(), &info) != 0) return;  // the loader names a missing file
-    if ((info.st_mode & (S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH)) != 0)
+    const PItemStatus status = PItemStatus::Of(native.GetCString(), true);
+    if (!status.Exists()) return;  // the loader names a missing file
+    if ((status.permissions & 066) != 0)
         throw GCustomException(GCryptErrorCode::kKeyFileOpen,
                                GString("the key file may be read or written by other users"));
 }

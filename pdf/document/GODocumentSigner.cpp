@@ -8,8 +8,8 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GInStream.h"
 #include "base/io/GPathName.h"
-#include "certification/EncryptionLayer/GPKCS12Identity.h"
-#include "certification/EncryptionLayer/GPKCS7.h"
+#include "base/pki/GPKCS12Identity.h"
+#include "base/pki/GPKCS7.h"
 
 namespace {
 

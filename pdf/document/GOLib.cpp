@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/io/GStringFileManager.h"
+#include "base/pki/GCryptLib.h"
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
-#include "certification/EncryptionLayer/GCryptLib.h"
 #include "fonts/objects/GFLib.h"
 #include "pdf/color/GOCalculatorNames.h"
 #include "pdf/content/GOGraphicState.h"

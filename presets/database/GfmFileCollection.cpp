@@ -1,7 +1,5 @@
 #include "presets/database/GfmFileCollection.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +9,7 @@
 
 #include "base/core/GErrorCodes.h"
 #include "base/core/GException.h"
+#include "base/core/GProcessInfo.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileSystemIterator.h"
@@ -282,9 +281,10 @@ uint64_t temporaryCounter = 0;
 
 // A free hidden name beside target.
 GPathName TemporaryBeside(const GPathName& target) {
+    const GProcessInfo* process = GProcessInfo::GetInstance();
+    const int32_t self = process ? process->GetProcessID() : 0;
     for (;;) {
-        const std::string name =
-            ".vdtmp-" + std::to_string(::getpid()) + "-" + std::to_string(++temporaryCounter);
+        const std::string name = ".vdtmp-" + std::to_string(self) + "-" + std::to_string(++temporaryCounter);
         GPathName candidate = Child(target.GetParent(), FromUtf8(name));
         if (!Exists(candidate)) return candidate;
     }

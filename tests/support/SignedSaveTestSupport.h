@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "certification/EncryptionLayer/PKeyTestSupport.h"
+#include "base/pki/PKeyTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
 

@@ -1,12 +1,13 @@
 #include "core/runtime/platform/PlatformOperations.h"
 
-#include <sys/utsname.h>
-
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include "base/core/GString.h"
 #include "base/filehandler/AppleFiles.h"
+#include "base/filehandler/GQt.h"
+#include "base/platform/PMacXSystemInfo.h"
 
 namespace MXCore {
 
@@ -20,9 +21,7 @@ QString AppleScriptHelper::getApplicationPath(const QString& nameOrBundleId) {
 
 bool SystemInfo::IsArmMac() {
     static const bool arm = [] {
-        struct utsname name;
-        if (::uname(&name) != 0) return false;
-        const QString machine = QString::fromLatin1(name.machine);
+        const QString machine = GQt::ToQStringFromGString(PMacXSystemInfo::GetMachineName());
         return machine == QStringLiteral("aarch64") || machine == QStringLiteral("arm64");
     }();
     return arm;

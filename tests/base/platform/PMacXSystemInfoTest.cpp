@@ -107,6 +107,11 @@ TEST(PMacXSystemInfoTest, NamesOfTheMachineAndTheUser) {
     EXPECT_EQ(Text(name), RunCommand("id -un"));
 }
 
+TEST(PMacXSystemInfoTest, MachineNameIsTheKernels) {
+    EXPECT_EQ(Text(PMacXSystemInfo::GetMachineName()), RunCommand("uname -m"));
+    EXPECT_FALSE(PMacXSystemInfo::GetMachineName().IsEmpty());
+}
+
 TEST(PMacXSystemInfoTest, BuiltInEthernetAddresses) {
     GArray<GString> texts;
     bool found = PMacXSystemInfo::GetMACAddresses(texts);

@@ -9,7 +9,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
-#include "certification/EncryptionLayer/PKeyTestSupport.h"
+#include "base/pki/PKeyTestSupport.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"

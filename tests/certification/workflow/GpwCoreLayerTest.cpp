@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/io/GStringFileManager.h"
-#include "certification/EncryptionLayer/GCryptLib.h"
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
+#include "base/pki/GCryptLib.h"
+#include "base/pki/GEncryptionLayer.h"
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/workflow/GpwCoreLayer.h"

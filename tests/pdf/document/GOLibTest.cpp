@@ -7,8 +7,8 @@
 
 #include "base/core/GString.h"
 #include "base/io/GStringFileManager.h"
-#include "certification/EncryptionLayer/GCryptLib.h"
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
+#include "base/pki/GCryptLib.h"
+#include "base/pki/GEncryptionLayer.h"
 #include "fonts/objects/GFLib.h"
 #include "pdf/color/GOCalculatorNames.h"
 #include "pdf/content/GOGraphicState.h"

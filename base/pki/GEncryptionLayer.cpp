@@ -1,23 +1,24 @@
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
+#include "base/pki/GEncryptionLayer.h"
 
 #include <openssl/bio.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
-#include <openssl/provider.h>
 
 #include <atomic>
 #include <cstring>
 #include <exception>
 
 #include "base/core/GBuffer.h"
+#include "base/core/GException.h"
 #include "base/core/GString.h"
+#include "base/crypto/GCryptoContext.h"
 #include "base/io/GInStream.h"
 #include "base/io/GOutStream.h"
 #include "base/io/GStringFileManager.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
 
 namespace {
 
@@ -149,29 +150,20 @@ void FreeMethods() {
     BIO_meth_free(outMethod.exchange(nullptr));
 }
 
-// Loaded once for the process: a provider unloaded at the last stop would
-// take the algorithms away from everything else that uses libcrypto. They
-// go at exit, before libcrypto's own clean-up (registered before them).
-struct Providers {
-    OSSL_PROVIDER* standard = OSSL_PROVIDER_load(nullptr, "default");
-    OSSL_PROVIDER* legacy = OSSL_PROVIDER_load(nullptr, "legacy");
-    ~Providers() {
-        if (legacy) OSSL_PROVIDER_unload(legacy);
-        if (standard) OSSL_PROVIDER_unload(standard);
+// The library's own context, made at the first start anywhere; the host's
+// default one is left as it is.
+bool HasContext() {
+    try {
+        return GCryptoContext::Get() != nullptr;
+    } catch (const GException&) {
+        return false;
     }
-};
-
-bool LoadProviders() {
-    static const Providers providers;
-    return providers.standard && providers.legacy;
 }
 
 bool Start() {
     if (!GBaseLib::Initialize()) return false;
     ERR_clear_error();
-    const bool ok =
-        OPENSSL_init_crypto(OPENSSL_INIT_ADD_ALL_CIPHERS | OPENSSL_INIT_ADD_ALL_DIGESTS, nullptr) == 1 &&
-        OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CRYPTO_STRINGS, nullptr) == 1 && LoadProviders();
+    const bool ok = HasContext();
     if (ok) {
         inMethod.store(MakeInMethod());
         outMethod.store(MakeOutMethod());

@@ -1,15 +1,33 @@
-#include "certification/EncryptionLayer/GOpenSSLSupport.h"
+#include "base/pki/GOpenSSLSupport.h"
 
 #include <openssl/buffer.h>
 
 #include <cstring>
 
+#include "base/core/GException.h"
 #include "base/core/GString.h"
+#include "base/crypto/GCryptoContext.h"
 #include "base/io/GEncoding.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
 
 namespace GOpenSSL {
+
+OSSL_LIB_CTX* Library() {
+    try {
+        return GCryptoContext::Get();
+    } catch (const GException&) {
+        throw GCryptException(GCryptErrorCode::kCryptFailure, GBuffer("no libcrypto context"));
+    }
+}
+
+X509Ptr ReadDER(const unsigned char* der, long length) {
+    X509* certificate = X509_new_ex(Library(), nullptr);
+    if (!certificate) GCryptException::ThrowLibraryError(GCryptErrorCode::kCryptFailure);
+    // A failed read frees the certificate and nulls it.
+    d2i_X509(&certificate, &der, length);
+    return X509Ptr(certificate);
+}
 
 BIOPtr ReadBIO(const GBuffer& bytes) {
     BIOPtr bio(BIO_new_mem_buf(bytes.GetData(), bytes.GetLength()));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "certification/EncryptionLayer/GX509Certificate.h"
+#include "base/pki/GX509Certificate.h"
 
 struct x509_st;
 

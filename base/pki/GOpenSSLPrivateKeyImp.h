@@ -1,6 +1,6 @@
 #pragma once
 
-#include "certification/EncryptionLayer/GPrivateKey.h"
+#include "base/pki/GPrivateKey.h"
 
 struct evp_pkey_st;
 

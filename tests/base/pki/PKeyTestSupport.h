@@ -8,7 +8,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
+#include "base/pki/GEncryptionLayer.h"
 #include "support/ExceptionTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"
@@ -127,6 +127,44 @@ private:
         }
     }
 };
+
+// Key files made by openssl once per test program, one for each of a few
+// users at once: <name>.p12 (password "test") and <name>.pem, its
+// certificate. The RSA keys' files use the legacy RC2-40 and 3DES, the EC
+// ones AES-256 and PBKDF2.
+class Identities : public OpensslFolder {
+public:
+    static Identities& Get() {
+        static Identities identities;
+        return identities;
+    }
+
+    std::string Read(const std::string& name) const { return filetest::ReadFile(Path(name)); }
+
+    static const char* const* Names() {
+        static const char* const names[] = {"rsa-a", "ec-b", "rsa-c", "ec-d", nullptr};
+        return names;
+    }
+
+private:
+    Identities() : OpensslFolder("pkeyusers") {
+        if (!CanMake()) return;
+        ready = true;
+        for (const char* const* name = Names(); ready && *name; ++name) {
+            const std::string n = *name;
+            const bool rsa = n.rfind("rsa", 0) == 0;
+            ready =
+                Step(rsa ? "genpkey -algorithm RSA -pkeyopt rsa_keygen_bits:2048 -out " + n + ".key"
+                         : "genpkey -algorithm EC -pkeyopt ec_paramgen_curve:P-256 -out " + n + ".key") &&
+                Step("req -x509 -new -key " + n + ".key -out " + n + ".pem -days 30 -subj '/CN=" + n + "'") &&
+                Step("pkcs12 -export -in " + n + ".pem -inkey " + n + ".key -out " + n +
+                     ".p12 -passout pass:test" + (rsa ? " -legacy" : ""));
+        }
+    }
+};
+
+#define PKEYTEST_REQUIRE_IDENTITIES() \
+    PKEYTEST_REQUIRE_READY(::pkeytest::Identities::Get(), "openssl key files")
 
 // Ends a test when openssl or its fixtures are missing (a failure under CI).
 #define PKEYTEST_REQUIRE_FIXTURES() PKEYTEST_REQUIRE_READY(::pkeytest::Fixtures::Get(), "openssl fixtures")

@@ -1,6 +1,6 @@
-#include "certification/EncryptionLayer/GCryptLib.h"
+#include "base/pki/GCryptLib.h"
 
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
+#include "base/pki/GEncryptionLayer.h"
 
 bool GCryptLib::Initialize() { return GEncryptionLayer::Initialize(); }
 

@@ -1,4 +1,4 @@
-#include "certification/EncryptionLayer/GPrivateKey.h"
+#include "base/pki/GPrivateKey.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -7,10 +7,10 @@
 #include "base/core/GString.h"
 #include "base/io/GInStream.h"
 #include "base/io/GStreamUtils.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
-#include "certification/EncryptionLayer/GOpenSSLPrivateKeyImp.h"
-#include "certification/EncryptionLayer/GOpenSSLSupport.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
+#include "base/pki/GOpenSSLPrivateKeyImp.h"
+#include "base/pki/GOpenSSLSupport.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ EVP_PKEY* Generate(EVP_PKEY_CTX* context, bool parameters) {
 }
 
 EVP_PKEY* GenerateRSA(int32_t bits) {
-    KeyContextPtr context(EVP_PKEY_CTX_new_from_name(nullptr, "RSA", nullptr));
+    KeyContextPtr context(EVP_PKEY_CTX_new_from_name(Library(), "RSA", nullptr));
     if (!context || EVP_PKEY_keygen_init(context.get()) != 1 ||
         EVP_PKEY_CTX_set_rsa_keygen_bits(context.get(), bits) != 1)
         GCryptException::ThrowLibraryError(GCryptErrorCode::kCryptFailure);
@@ -36,12 +36,12 @@ EVP_PKEY* GenerateRSA(int32_t bits) {
 }
 
 EVP_PKEY* GenerateDSA(int32_t bits) {
-    KeyContextPtr context(EVP_PKEY_CTX_new_from_name(nullptr, "DSA", nullptr));
+    KeyContextPtr context(EVP_PKEY_CTX_new_from_name(Library(), "DSA", nullptr));
     if (!context || EVP_PKEY_paramgen_init(context.get()) != 1 ||
         EVP_PKEY_CTX_set_dsa_paramgen_bits(context.get(), bits) != 1)
         GCryptException::ThrowLibraryError(GCryptErrorCode::kCryptFailure);
     KeyPtr parameters(Generate(context.get(), true));
-    KeyContextPtr keyContext(EVP_PKEY_CTX_new_from_pkey(nullptr, parameters.get(), nullptr));
+    KeyContextPtr keyContext(EVP_PKEY_CTX_new_from_pkey(Library(), parameters.get(), nullptr));
     if (!keyContext || EVP_PKEY_keygen_init(keyContext.get()) != 1)
         GCryptException::ThrowLibraryError(GCryptErrorCode::kCryptFailure);
     return Generate(keyContext.get(), false);
@@ -51,7 +51,8 @@ GRef<GPrivateKeyImp> Read(const GBuffer& pem, const GString& password) {
     ERR_clear_error();
     BIOPtr bio = ReadBIO(pem);
     GSecretBuffer secret = SecretUTF8(password);
-    EVP_PKEY* key = PEM_read_bio_PrivateKey(bio.get(), nullptr, PasswordCallback, &secret);
+    EVP_PKEY* key =
+        PEM_read_bio_PrivateKey_ex(bio.get(), nullptr, PasswordCallback, &secret, Library(), nullptr);
     if (!key) GCryptException::ThrowLibraryError(GCryptErrorCode::kUnsupportedKey);
     return GRef<GPrivateKeyImp>(new GOpenSSLPrivateKeyImp(key));
 }
@@ -91,10 +92,11 @@ GString GOpenSSLPrivateKeyImp::GetEncoded(const GString& password) const {
     BIOPtr bio = WriteBIO(true);
     GSecretBuffer secret = SecretUTF8(password);
     const bool encrypt = secret.bytes.GetLength() > 0;
-    const int written =
-        PEM_write_bio_PKCS8PrivateKey(bio.get(), key, encrypt ? EVP_aes_256_cbc() : nullptr,
-                                      encrypt ? const_cast<char*>(secret.bytes.GetData()) : nullptr,
-                                      encrypt ? secret.bytes.GetLength() : 0, nullptr, nullptr);
+    CipherPtr cipher(encrypt ? EVP_CIPHER_fetch(Library(), "AES-256-CBC", nullptr) : nullptr);
+    if (encrypt && !cipher) GCryptException::ThrowLibraryError(GCryptErrorCode::kUnsupportedAlgorithm);
+    const int written = PEM_write_bio_PKCS8PrivateKey(
+        bio.get(), key, cipher.get(), encrypt ? const_cast<char*>(secret.bytes.GetData()) : nullptr,
+        encrypt ? secret.bytes.GetLength() : 0, nullptr, nullptr);
     if (written != 1) GCryptException::ThrowLibraryError(GCryptErrorCode::kUnsupportedKey);
     return GString(BytesOf(bio.get()));
 }

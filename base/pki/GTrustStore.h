@@ -4,7 +4,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
-#include "certification/EncryptionLayer/GX509Certificate.h"
+#include "base/pki/GX509Certificate.h"
 
 // Whom a signature's signer may be: the host's trust anchors, and pinned
 // certificate fingerprints (for the audit trail, the one certificate the

@@ -5,11 +5,11 @@
 
 #include "base/core/GString.h"
 #include "base/io/GMemoryInStream.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
-#include "certification/EncryptionLayer/GPrivateKey.h"
-#include "certification/EncryptionLayer/GX509Certificate.h"
-#include "certification/EncryptionLayer/PKeyTestSupport.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
+#include "base/pki/GPrivateKey.h"
+#include "base/pki/GX509Certificate.h"
+#include "base/pki/PKeyTestSupport.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
 #include "base/core/GString.h"
-#include "certification/EncryptionLayer/GX509Name.h"
+#include "base/pki/GX509Name.h"
 
 class GInStream;
 class GPrivateKey;

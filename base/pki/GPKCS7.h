@@ -6,9 +6,9 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
-#include "certification/EncryptionLayer/GPrivateKey.h"
-#include "certification/EncryptionLayer/GTrustStore.h"
-#include "certification/EncryptionLayer/GX509Certificate.h"
+#include "base/pki/GPrivateKey.h"
+#include "base/pki/GTrustStore.h"
+#include "base/pki/GX509Certificate.h"
 
 class GInStream;
 class GString;

@@ -24,6 +24,15 @@ struct FreeKey {
 struct FreeKeyContext {
     void operator()(EVP_PKEY_CTX* context) const { EVP_PKEY_CTX_free(context); }
 };
+struct FreeCipher {
+    void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
+};
+struct FreeDigest {
+    void operator()(EVP_MD* digest) const { EVP_MD_free(digest); }
+};
+struct FreeDigestContext {
+    void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+};
 struct FreeX509 {
     void operator()(X509* certificate) const { X509_free(certificate); }
 };
@@ -44,11 +53,23 @@ struct FreeStoreContext {
 using BIOPtr = std::unique_ptr<BIO, FreeBIO>;
 using KeyPtr = std::unique_ptr<EVP_PKEY, FreeKey>;
 using KeyContextPtr = std::unique_ptr<EVP_PKEY_CTX, FreeKeyContext>;
+using CipherPtr = std::unique_ptr<EVP_CIPHER, FreeCipher>;
+using DigestPtr = std::unique_ptr<EVP_MD, FreeDigest>;
+using DigestContextPtr = std::unique_ptr<EVP_MD_CTX, FreeDigestContext>;
 using X509Ptr = std::unique_ptr<X509, FreeX509>;
 using PKCS7Ptr = std::unique_ptr<PKCS7, FreePKCS7>;
 using X509StackPtr = std::unique_ptr<STACK_OF(X509), FreeX509Stack>;
 using StorePtr = std::unique_ptr<X509_STORE, FreeStore>;
 using StoreContextPtr = std::unique_ptr<X509_STORE_CTX, FreeStoreContext>;
+
+// The library's own libcrypto context (GCryptoContext), which every key,
+// certificate and signature of the layer is made in; GCryptException 10000
+// when libcrypto could not make it.
+OSSL_LIB_CTX* Library();
+
+// A certificate read from DER into the library's context (whatever context
+// the bytes came from); null when they are no certificate.
+X509Ptr ReadDER(const unsigned char* der, long length);
 
 // A read-only memory BIO over the bytes (which must outlive it); failure
 // throws GCryptException 10000.

@@ -1,4 +1,4 @@
-#include "certification/EncryptionLayer/GPKCS7.h"
+#include "base/pki/GPKCS7.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -11,13 +11,13 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GInStream.h"
 #include "base/io/GMemoryInStream.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
-#include "certification/EncryptionLayer/GEncryptionLayer.h"
-#include "certification/EncryptionLayer/GOpenSSLPKCS7Imp.h"
-#include "certification/EncryptionLayer/GOpenSSLPrivateKeyImp.h"
-#include "certification/EncryptionLayer/GOpenSSLSupport.h"
-#include "certification/EncryptionLayer/GOpenSSLX509CertificateImp.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
+#include "base/pki/GEncryptionLayer.h"
+#include "base/pki/GOpenSSLPKCS7Imp.h"
+#include "base/pki/GOpenSSLPrivateKeyImp.h"
+#include "base/pki/GOpenSSLSupport.h"
+#include "base/pki/GOpenSSLX509CertificateImp.h"
 
 namespace {
 
@@ -26,21 +26,26 @@ using namespace GOpenSSL;
 constexpr int kSignFlags = PKCS7_DETACHED | PKCS7_BINARY | PKCS7_NOATTR | PKCS7_NOSMIMECAP | PKCS7_PARTIAL;
 constexpr int kVerifyFlags = PKCS7_NOVERIFY | PKCS7_BINARY;
 
-// The digest of a name, or null for "SHA-1": the key's default digest.
-// Names compare byte for byte.
-const EVP_MD* DigestOf(const GString& name) {
+// The digest of a name from the library's context, or null for "SHA-1":
+// the key's default digest. Names compare byte for byte.
+DigestPtr DigestOf(const GString& name) {
     struct Row {
         const char* name;
-        const EVP_MD* (*digest)();
+        const char* digest;
     };
     static const Row rows[] = {{"SHA-1", nullptr},
-                               {"SHA-256", EVP_sha256},
-                               {"SHA-384", EVP_sha384},
-                               {"SHA-512", EVP_sha512},
-                               {"RIPEMD-160", EVP_ripemd160}};
+                               {"SHA-256", "SHA2-256"},
+                               {"SHA-384", "SHA2-384"},
+                               {"SHA-512", "SHA2-512"},
+                               {"RIPEMD-160", "RIPEMD-160"}};
     const GBuffer bytes = name.ToBuffer(GEncoding::GetUTF8());
-    for (const Row& row : rows)
-        if (bytes == GBuffer(row.name)) return row.digest ? row.digest() : nullptr;
+    for (const Row& row : rows) {
+        if (bytes != GBuffer(row.name)) continue;
+        if (!row.digest) return DigestPtr();
+        DigestPtr digest(EVP_MD_fetch(Library(), row.digest, nullptr));
+        if (!digest) GCryptException::ThrowLibraryError(GCryptErrorCode::kUnsupportedAlgorithm);
+        return digest;
+    }
     throw GCryptException(GCryptErrorCode::kUnsupportedAlgorithm);
 }
 
@@ -61,7 +66,8 @@ GOpenSSLPKCS7Imp::GOpenSSLPKCS7Imp(GInStream& data, const GString& digestName, c
                                    const GX509Certificate& signer,
                                    const GArray<GX509Certificate>& certificates)
     : data(&data), signerCertificate(signer), further(certificates) {
-    const EVP_MD* md = DigestOf(digestName);
+    const DigestPtr digest = DigestOf(digestName);
+    const EVP_MD* md = digest.get();
     EVP_PKEY* pkey = GOpenSSLPrivateKeyImp::KeyOf(key);
     X509* x509 = GOpenSSLX509CertificateImp::CertificateOf(signer);
     ERR_clear_error();
@@ -70,7 +76,7 @@ GOpenSSLPKCS7Imp::GOpenSSLPKCS7Imp(GInStream& data, const GString& digestName, c
     if (md && OBJ_find_sigid_by_algs(nullptr, EVP_MD_get_type(md), EVP_PKEY_get_base_id(pkey)) != 1)
         throw GCryptException(GCryptErrorCode::kUnsupportedAlgorithm);
 
-    PKCS7Ptr made(PKCS7_sign(nullptr, nullptr, nullptr, nullptr, kSignFlags));
+    PKCS7Ptr made(PKCS7_sign_ex(nullptr, nullptr, nullptr, nullptr, kSignFlags, Library(), nullptr));
     if (!made || !PKCS7_sign_add_signer(made.get(), x509, pkey, md, kSignFlags))
         GCryptException::ThrowLibraryError(GCryptErrorCode::kCryptFailure);
     for (const GX509Certificate& certificate : certificates)
@@ -94,7 +100,12 @@ GOpenSSLPKCS7Imp::GOpenSSLPKCS7Imp(GInStream& data, const GString& digestName, c
 GOpenSSLPKCS7Imp::GOpenSSLPKCS7Imp(GInStream& data, const GBuffer& bytes) : data(&data), encoded(bytes) {
     ERR_clear_error();
     const auto* at = reinterpret_cast<const unsigned char*>(encoded.GetData());
-    PKCS7Ptr read(d2i_PKCS7(nullptr, &at, encoded.GetLength()));
+    // Read into a signature of the library's context, which its
+    // certificates join; a failed read frees it and nulls it.
+    PKCS7* into = PKCS7_new_ex(Library(), nullptr);
+    if (!into) GCryptException::ThrowLibraryError(GCryptErrorCode::kCryptFailure);
+    d2i_PKCS7(&into, &at, encoded.GetLength());
+    PKCS7Ptr read(into);
     if (!read) GCryptException::ThrowLibraryError(GCryptErrorCode::kDecoding);
     if (!PKCS7_type_is_signed(read.get()) || !read->d.sign)
         throw GCryptException(GCryptErrorCode::kUnsupportedPKCS7);
@@ -134,7 +145,7 @@ bool GOpenSSLPKCS7Imp::VerifyTrust(const GTrustStore& store) const {
     if (store.GetAnchors().IsEmpty()) return false;
     ERR_clear_error();
     StorePtr anchors(X509_STORE_new());
-    StoreContextPtr context(X509_STORE_CTX_new());
+    StoreContextPtr context(X509_STORE_CTX_new_ex(Library(), nullptr));
     if (!anchors || !context) GCryptException::ThrowLibraryError(GCryptErrorCode::kCryptFailure);
     for (const GX509Certificate& anchor : store.GetAnchors())
         if (X509_STORE_add_cert(anchors.get(), GOpenSSLX509CertificateImp::CertificateOf(anchor)) != 1)

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/core/GBuffer.h"
-#include "certification/EncryptionLayer/GPrivateKey.h"
-#include "certification/EncryptionLayer/GX509Certificate.h"
+#include "base/pki/GPrivateKey.h"
+#include "base/pki/GX509Certificate.h"
 
 class GPathName;
 

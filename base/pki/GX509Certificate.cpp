@@ -1,4 +1,4 @@
-#include "certification/EncryptionLayer/GX509Certificate.h"
+#include "base/pki/GX509Certificate.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -12,25 +12,31 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GInStream.h"
 #include "base/io/GStreamUtils.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
-#include "certification/EncryptionLayer/GOpenSSLPrivateKeyImp.h"
-#include "certification/EncryptionLayer/GOpenSSLSupport.h"
-#include "certification/EncryptionLayer/GOpenSSLX509CertificateImp.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
+#include "base/pki/GOpenSSLPrivateKeyImp.h"
+#include "base/pki/GOpenSSLSupport.h"
+#include "base/pki/GOpenSSLX509CertificateImp.h"
 
 namespace {
 
 using namespace GOpenSSL;
 
+[[noreturn]] void Fail() { GCryptException::ThrowLibraryError(GCryptErrorCode::kCryptFailure); }
+
 GRef<GX509CertificateImp> ReadPEM(const GBuffer& pem) {
     ERR_clear_error();
     BIOPtr bio = ReadBIO(pem);
-    X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
-    if (!certificate) GCryptException::ThrowLibraryError(GCryptErrorCode::kDecoding);
+    // Read into a certificate of the library's context; a failed read may
+    // have freed it already (and nulled it).
+    X509* certificate = X509_new_ex(Library(), nullptr);
+    if (!certificate) Fail();
+    if (!PEM_read_bio_X509(bio.get(), &certificate, nullptr, nullptr)) {
+        X509_free(certificate);
+        GCryptException::ThrowLibraryError(GCryptErrorCode::kDecoding);
+    }
     return GRef<GX509CertificateImp>(new GOpenSSLX509CertificateImp(certificate));
 }
-
-void Fail() { GCryptException::ThrowLibraryError(GCryptErrorCode::kCryptFailure); }
 
 void AddEntry(X509_NAME* name, int nid, int type, const GBuffer& bytes) {
     if (bytes.GetLength() == 0) return;
@@ -92,7 +98,7 @@ GX509Certificate::GX509Certificate(const GX509Name& name, const GPrivateKey& key
     EVP_PKEY* pkey = GOpenSSLPrivateKeyImp::KeyOf(key);
     if (days < 0) throw GCryptException(GCryptErrorCode::kInvalidArgument, GBuffer("negative validity"));
     ERR_clear_error();
-    X509Ptr certificate(X509_new());
+    X509Ptr certificate(X509_new_ex(Library(), nullptr));
     if (!certificate || X509_set_version(certificate.get(), X509_VERSION_3) != 1) Fail();
     SetSerial(certificate.get());
 
@@ -121,18 +127,22 @@ GX509Certificate::GX509Certificate(const GX509Name& name, const GPrivateKey& key
     time_t now = time(nullptr);
     if (!X509_time_adj_ex(X509_getm_notBefore(certificate.get()), 0, 0, &now) ||
         !X509_time_adj_ex(X509_getm_notAfter(certificate.get()), days, 0, &now) ||
-        X509_set_pubkey(certificate.get(), pkey) != 1 ||
-        X509_sign(certificate.get(), pkey, EVP_sha256()) <= 0)
+        X509_set_pubkey(certificate.get(), pkey) != 1)
+        Fail();
+    // Signed with SHA-256 of the library's context.
+    DigestContextPtr signing(EVP_MD_CTX_new());
+    if (!signing ||
+        EVP_DigestSignInit_ex(signing.get(), nullptr, "SHA2-256", Library(), nullptr, pkey, nullptr) != 1 ||
+        X509_sign_ctx(certificate.get(), signing.get()) <= 0)
         Fail();
     imp = GRef<GX509CertificateImp>(new GOpenSSLX509CertificateImp(certificate.release()));
 }
 
 GX509Certificate GX509Certificate::FromDER(const GBuffer& der) {
     ERR_clear_error();
-    const auto* bytes = reinterpret_cast<const unsigned char*>(der.GetData());
-    X509* certificate = d2i_X509(nullptr, &bytes, der.GetLength());
+    X509Ptr certificate = ReadDER(reinterpret_cast<const unsigned char*>(der.GetData()), der.GetLength());
     if (!certificate) GCryptException::ThrowLibraryError(GCryptErrorCode::kDecoding);
-    return GX509Certificate(GRef<GX509CertificateImp>(new GOpenSSLX509CertificateImp(certificate)));
+    return GX509Certificate(GRef<GX509CertificateImp>(new GOpenSSLX509CertificateImp(certificate.release())));
 }
 
 GX509CertificateImp& GX509Certificate::Imp() const {

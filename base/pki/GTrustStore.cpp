@@ -1,7 +1,7 @@
-#include "certification/EncryptionLayer/GTrustStore.h"
+#include "base/pki/GTrustStore.h"
 
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
 
 namespace {
 

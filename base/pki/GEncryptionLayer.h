@@ -9,11 +9,12 @@ struct bio_st;
 // The start of the public-key layer and its BIOs over the engine's streams.
 //
 // Counted: only the first Initialize and the last Terminate do work, under
-// the count's lock. The first start keeps the base library started, starts
-// libcrypto with the "default" and "legacy" providers (the legacy one reads
-// old PKCS#12 key files: RC2-40, 3DES), makes the two BIO methods and
-// registers the layer's English messages. The last stop frees the BIO
-// methods and stops the base library; libcrypto and its providers stay.
+// the count's lock. The first start keeps the base library started, makes
+// sure of the library's own libcrypto context (GCryptoContext, with the
+// "legacy" provider that reads old PKCS#12 key files: RC2-40, 3DES), makes
+// the two BIO methods and registers the layer's English messages. The last
+// stop frees the BIO methods and stops the base library; the context stays
+// until exit. The host's default libcrypto context is never touched.
 class GEncryptionLayer {
 public:
     static bool Initialize();

@@ -1,4 +1,4 @@
-#include "certification/EncryptionLayer/GCryptException.h"
+#include "base/pki/GCryptException.h"
 
 #include <openssl/err.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "certification/EncryptionLayer/GPKCS7.h"
+#include "base/pki/GPKCS7.h"
 
 struct pkcs7_st;
 

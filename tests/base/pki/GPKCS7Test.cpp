@@ -7,13 +7,13 @@
 #include "base/core/GString.h"
 #include "base/io/GInStream.h"
 #include "base/io/GMemoryInStream.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GCryptException.h"
-#include "certification/EncryptionLayer/GPKCS7.h"
-#include "certification/EncryptionLayer/GPrivateKey.h"
-#include "certification/EncryptionLayer/GTrustStore.h"
-#include "certification/EncryptionLayer/GX509Certificate.h"
-#include "certification/EncryptionLayer/PKeyTestSupport.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GCryptException.h"
+#include "base/pki/GPKCS7.h"
+#include "base/pki/GPrivateKey.h"
+#include "base/pki/GTrustStore.h"
+#include "base/pki/GX509Certificate.h"
+#include "base/pki/PKeyTestSupport.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include "base/io/GLocalizedString.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GPathName.h"
-#include "certification/EncryptionLayer/GCryptErrorCodes.h"
-#include "certification/EncryptionLayer/GPKCS12Identity.h"
-#include "certification/EncryptionLayer/GPKCS7.h"
-#include "certification/EncryptionLayer/GTrustStore.h"
-#include "certification/EncryptionLayer/PKeyTestSupport.h"
+#include "base/pki/GCryptErrorCodes.h"
+#include "base/pki/GPKCS12Identity.h"
+#include "base/pki/GPKCS7.h"
+#include "base/pki/GTrustStore.h"
+#include "base/pki/PKeyTestSupport.h"
 
 namespace {
 
