@@ -1,5 +1,6 @@
 #include "presets/database/GfmFileCollection.h"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -276,8 +277,10 @@ int32_t GfmFileCollection::GetVolumeKind(const GPathName& item) {
 
 namespace {
 
-GfmPlaceCheck placeCheck = nullptr;
-uint64_t temporaryCounter = 0;
+// Copies into place run on several threads at once, each for its own
+// database.
+std::atomic<GfmPlaceCheck> placeCheck{nullptr};
+std::atomic<uint64_t> temporaryCounter{0};
 
 // A free hidden name beside target.
 GPathName TemporaryBeside(const GPathName& target) {
@@ -291,7 +294,8 @@ GPathName TemporaryBeside(const GPathName& target) {
 }
 
 void CheckPlace(const GPathName& target) {
-    if (placeCheck && !placeCheck(target)) throw GSimpleException(GExceptionCode::kGeneral);
+    const GfmPlaceCheck check = placeCheck.load();
+    if (check && !check(target)) throw GSimpleException(GExceptionCode::kGeneral);
 }
 
 void CopyFolderItems(const GPathName& source, const GPathName& target, bool withHidden) {

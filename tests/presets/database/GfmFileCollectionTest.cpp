@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PresetTestSupport.h"
@@ -358,4 +362,40 @@ TEST_F(FileCollectionTest, FolderNamesRestoredSafely) {
     EXPECT_FALSE(Exists(work.Native("root/e/Foldername.txt")));
     // Nothing left the root.
     EXPECT_FALSE(Exists(work.Native("Proofs")));
+}
+
+// Databases in separate folders copy into place on separate threads: every
+// copy lands, and no temporary name is handed out twice.
+TEST_F(FileCollectionTest, ConcurrentCopiesIntoPlaceInSeparateFolders) {
+    constexpr int kThreads = 6;
+    constexpr int kCopies = 40;
+    std::latch start(kThreads);
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        const std::string folder = "db" + std::to_string(t);
+        MakeFolder(work.Native(folder));
+        threads.emplace_back([&, t, folder] {
+            start.arrive_and_wait();
+            for (int i = 0; i < kCopies; ++i) {
+                const std::string text = "copy " + std::to_string(t) + "." + std::to_string(i);
+                WriteFile(work.Native(folder + "/source.xml"), text);
+                try {
+                    GfmCopyIntoPlace(work.Path(folder + "/source.xml"), work.Path(folder + "/target.xml"),
+                                     true, false);
+                } catch (...) {
+                    ++failures;
+                }
+                if (ReadFile(work.Native(folder + "/target.xml")) != text) ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    for (int t = 0; t < kThreads; ++t) {
+        const std::string folder = work.Native("db" + std::to_string(t));
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++entries;
+        EXPECT_EQ(entries, 2u) << folder << " holds only the source and the target";
+    }
 }
