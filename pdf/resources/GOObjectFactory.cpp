@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/core/GName.h"
+#include "base/core/GRefCount.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "fonts/encodings/GFParsedStreamManager.h"
@@ -35,7 +36,6 @@
 #include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/fontresources/GOType3FontResource.h"
 #include "pdf/interactive/GODPartTree.h"
-#include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
@@ -259,7 +259,8 @@ struct GOObjectFactory::Kept {
     std::vector<std::pair<GAObjectKey, size_t>> pending;
     std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
-    std::unordered_map<GAObjectKey, GRef<GOBookmark>, KeyHash> bookmarks;
+    // The objects kept for classes above the factory, by kind.
+    std::unordered_map<int32_t, std::unordered_map<GAObjectKey, GRef<GRefCount>, KeyHash>> others;
     std::unordered_map<GAObjectKey, GRef<GODPartNode>, KeyHash> dpartNodes;
     // DeviceGray, DeviceRGB and DeviceCMYK of the document.
     GRef<GODeviceColorSpace> devices[3];
@@ -704,62 +705,44 @@ void GOObjectFactory::RegisterDPartNode(GODPartNode* node) {
     if (!slot) slot = std::move(held);
 }
 
-GOBookmark* GOObjectFactory::GetBookmark(const GAObject& dict) {
-    try {
-        if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
-        const GADoc doc = dict.GetDoc();
-        if (KeyOf(doc) == 0) return nullptr;
-        const GAObjectKey key(dict);
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            Kept& entries = KeptOf(KeyOf(doc));
-            auto found = entries.bookmarks.find(key);
-            if (found != entries.bookmarks.end()) return found->second.Get();
-        }
-        // Made outside the lock: the item asks for its implementation.
-        GRef<GOBookmark> made = GMakeRef<GOBookmark>(GADict(dict));
-        std::lock_guard<std::mutex> hold(lock);
-        GRef<GOBookmark>& slot = KeptOf(KeyOf(doc)).bookmarks[key];
-        if (!slot) slot = std::move(made);
-        return slot.Get();
-    } catch (const GAException&) {
-        return nullptr;
-    }
-}
-
-void GOObjectFactory::RegisterBookmark(GOBookmark* item) {
-    if (item == nullptr) return;
-    const GADoc doc = item->GetDict().GetDoc();
-    if (KeyOf(doc) == 0) return;
-    GRef<GOBookmark> held(item);
+GRefCount* GOObjectFactory::FindKept(int32_t kind, const GAObject& dict) {
+    if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
+    const GADoc doc = dict.GetDoc();
+    if (KeyOf(doc) == 0) return nullptr;
     std::lock_guard<std::mutex> hold(lock);
-    GRef<GOBookmark>& slot = KeptOf(KeyOf(doc)).bookmarks[GAObjectKey(item->GetDict())];
+    auto& objects = KeptOf(KeyOf(doc)).others[kind];
+    auto found = objects.find(GAObjectKey(dict));
+    return found == objects.end() ? nullptr : found->second.Get();
+}
+
+GRefCount* GOObjectFactory::Keep(int32_t kind, const GAObject& dict, GRefCount* object) {
+    if (object == nullptr || !dict.IsValid()) return nullptr;
+    const GADoc doc = dict.GetDoc();
+    if (KeyOf(doc) == 0) return nullptr;
+    GRef<GRefCount> held(object);
+    std::lock_guard<std::mutex> hold(lock);
+    GRef<GRefCount>& slot = KeptOf(KeyOf(doc)).others[kind][GAObjectKey(dict)];
     if (!slot) slot = std::move(held);
+    return slot.Get();
 }
 
-GOBookmark* GOObjectFactory::CreateBookmark(const GADoc& doc, const GString& title) {
-    GRef<GOBookmark> made = GMakeRef<GOBookmark>(doc, title);
-    RegisterBookmark(made.Get());
-    return made.Get();
-}
-
-void GOObjectFactory::ReleaseUnusedBookmarks(const GADoc& doc) {
-    std::vector<GRef<GOBookmark>> drop;
+void GOObjectFactory::ReleaseUnusedKept(int32_t kind, const GADoc& doc) {
+    std::vector<GRef<GRefCount>> drop;
     {
         std::lock_guard<std::mutex> hold(lock);
         auto listed = kept.find(KeyOf(doc));
         if (listed == kept.end()) return;
-        auto& items = listed->second->bookmarks;
-        for (auto it = items.begin(); it != items.end();) {
+        auto& objects = listed->second->others[kind];
+        for (auto it = objects.begin(); it != objects.end();) {
             if (it->second->GetRefCount() == 1) {
                 drop.push_back(std::move(it->second));
-                it = items.erase(it);
+                it = objects.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    // The items go outside the lock.
+    // The objects go outside the lock.
 }
 
 bool GOObjectFactory::LoadEmbeddedFont(const GAStream& stream, GFFont& out, const GString& fontName) {

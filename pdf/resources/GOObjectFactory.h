@@ -22,10 +22,10 @@ class GFCMapCID;
 class GFCMapUnicode;
 class GFFont;
 class GFParsedStream;
+class GRefCount;
 class GString;
 template <class T>
 class GArray;
-class GOBookmark;
 class GODPartNode;
 class GOColorSpaceResource;
 class GODeviceColorSpace;
@@ -233,24 +233,24 @@ public:
     bool FindInstalledFontProgram(const GString& name, int32_t kind, GFFont& out, int32_t use,
                                   bool alternatives);
 
-    // The outline item of an outline dictionary, one per dictionary: made on
-    // first use and kept until its document is released, as at every save
-    // (the document's handles of before a save are stale after it). The
-    // caller gets no reference of its own. Null for an object that is no dictionary or
-    // belongs to no document, and when the object layer fails.
     // The document-part node kept for a DPart dictionary; null when none is.
     GODPartNode* FindDPartNode(const GAObject& dict);
     // Keeps node under its dictionary, unless one is kept there already.
     void RegisterDPartNode(GODPartNode* node);
 
-    GOBookmark* GetBookmark(const GAObject& dict);
-    // Keeps an item made elsewhere under its dictionary (a copy); an item
-    // kept before under that dictionary stays.
-    void RegisterBookmark(GOBookmark* item);
-    // A new item with the title, kept like the others.
-    GOBookmark* CreateBookmark(const GADoc& doc, const GString& title);
-    // Drops the kept items of doc that nobody else holds.
-    void ReleaseUnusedBookmarks(const GADoc& doc);
+    // Model objects whose class the factory does not know (the outline
+    // items, a GOObjectKind each), kept one per dictionary and kind until
+    // their document is released, as at every save. Their class makes them
+    // and casts what it gets back. The object kept for dict and kind; null
+    // when none is, and for an object that is no dictionary or belongs to
+    // no document.
+    GRefCount* FindKept(int32_t kind, const GAObject& dict);
+    // Keeps object under dict and kind unless one is kept there already,
+    // and answers the one kept; null, keeping nothing, for a dict of no
+    // document. The caller gets no reference of its own.
+    GRefCount* Keep(int32_t kind, const GAObject& dict, GRefCount* object);
+    // Drops the objects of kind kept for doc that nobody else holds.
+    void ReleaseUnusedKept(int32_t kind, const GADoc& doc);
     // The annotation object of a dictionary, of the class its Subtype names
     // (byte for byte; any other name gives a custom annotation). The
     // wrong-type error when Subtype is missing or no name. Not kept: the
