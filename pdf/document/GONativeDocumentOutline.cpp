@@ -4,7 +4,6 @@
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPageLabel.h"
 #include "pdf/objects/GANumberTree.h"
-#include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/resources/GOObjectFactory.h"
 
 namespace {
@@ -31,7 +30,7 @@ void GONativeDocumentImp::RemoveOutlines() {
     if (!root.Has(kOutlines)) return;
     root.Remove(kOutlines);
     if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
-        factory->ReleaseUnusedKept(GOObjectKind::kBookmark, doc);
+        factory->ReleaseUnusedKept(GOKeptKind::kBookmark, doc);
 }
 
 void GONativeDocumentImp::RemovePageLabels() {

@@ -35,7 +35,6 @@
 #include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/fontresources/GOType3FontResource.h"
-#include "pdf/interactive/GODPartTree.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
@@ -230,6 +229,10 @@ struct KeyHash {
     size_t operator()(const GAObjectKey& key) const { return key.Hash(); }
 };
 
+// The slot of a kind of GOKeptKind in Kept::others.
+size_t KindSlot(GOKeptKind kind) { return static_cast<size_t>(kind); }
+constexpr size_t kOtherKinds = static_cast<size_t>(GOKeptKind::kDPartNode) + 1;
+
 // The slot of a kept kind in kKeptKinds.
 size_t KindSlot(int32_t kind) {
     for (size_t i = 0; i < std::size(kKeptKinds); ++i) {
@@ -260,8 +263,7 @@ struct GOObjectFactory::Kept {
     std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
     // The objects kept for classes above the factory, by kind.
-    std::unordered_map<int32_t, std::unordered_map<GAObjectKey, GRef<GRefCount>, KeyHash>> others;
-    std::unordered_map<GAObjectKey, GRef<GODPartNode>, KeyHash> dpartNodes;
+    std::unordered_map<GAObjectKey, GRef<GRefCount>, KeyHash> others[kOtherKinds];
     // DeviceGray, DeviceRGB and DeviceCMYK of the document.
     GRef<GODeviceColorSpace> devices[3];
     // Parsed font programs and CMaps, and the fonts loaded last; used
@@ -685,54 +687,34 @@ void GOObjectFactory::TouchLoadedFont(GOFontResource& font) {
     entries->recentFonts.Add(&font);
 }
 
-GODPartNode* GOObjectFactory::FindDPartNode(const GAObject& dict) {
+GRefCount* GOObjectFactory::FindKept(GOKeptKind kind, const GAObject& dict) {
     if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
     const GADoc doc = dict.GetDoc();
     if (KeyOf(doc) == 0) return nullptr;
     std::lock_guard<std::mutex> hold(lock);
-    Kept& entries = KeptOf(KeyOf(doc));
-    auto found = entries.dpartNodes.find(GAObjectKey(dict));
-    return found == entries.dpartNodes.end() ? nullptr : found->second.Get();
-}
-
-void GOObjectFactory::RegisterDPartNode(GODPartNode* node) {
-    if (node == nullptr) return;
-    const GADoc doc = node->GetDict().GetDoc();
-    if (KeyOf(doc) == 0) return;
-    GRef<GODPartNode> held(node);
-    std::lock_guard<std::mutex> hold(lock);
-    GRef<GODPartNode>& slot = KeptOf(KeyOf(doc)).dpartNodes[GAObjectKey(node->GetDict())];
-    if (!slot) slot = std::move(held);
-}
-
-GRefCount* GOObjectFactory::FindKept(int32_t kind, const GAObject& dict) {
-    if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
-    const GADoc doc = dict.GetDoc();
-    if (KeyOf(doc) == 0) return nullptr;
-    std::lock_guard<std::mutex> hold(lock);
-    auto& objects = KeptOf(KeyOf(doc)).others[kind];
+    auto& objects = KeptOf(KeyOf(doc)).others[KindSlot(kind)];
     auto found = objects.find(GAObjectKey(dict));
     return found == objects.end() ? nullptr : found->second.Get();
 }
 
-GRefCount* GOObjectFactory::Keep(int32_t kind, const GAObject& dict, GRefCount* object) {
+GRefCount* GOObjectFactory::Keep(GOKeptKind kind, const GAObject& dict, GRefCount* object) {
     if (object == nullptr || !dict.IsValid()) return nullptr;
     const GADoc doc = dict.GetDoc();
     if (KeyOf(doc) == 0) return nullptr;
     GRef<GRefCount> held(object);
     std::lock_guard<std::mutex> hold(lock);
-    GRef<GRefCount>& slot = KeptOf(KeyOf(doc)).others[kind][GAObjectKey(dict)];
+    GRef<GRefCount>& slot = KeptOf(KeyOf(doc)).others[KindSlot(kind)][GAObjectKey(dict)];
     if (!slot) slot = std::move(held);
     return slot.Get();
 }
 
-void GOObjectFactory::ReleaseUnusedKept(int32_t kind, const GADoc& doc) {
+void GOObjectFactory::ReleaseUnusedKept(GOKeptKind kind, const GADoc& doc) {
     std::vector<GRef<GRefCount>> drop;
     {
         std::lock_guard<std::mutex> hold(lock);
         auto listed = kept.find(KeyOf(doc));
         if (listed == kept.end()) return;
-        auto& objects = listed->second->others[kind];
+        auto& objects = listed->second->others[KindSlot(kind)];
         for (auto it = objects.begin(); it != objects.end();) {
             if (it->second->GetRefCount() == 1) {
                 drop.push_back(std::move(it->second));

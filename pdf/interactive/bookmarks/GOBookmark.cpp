@@ -52,7 +52,7 @@ std::unique_ptr<GOBookmarkImp> MakeImp(GOBookmark* item) {
 // The item the factory keeps for item's dictionary: item, unless another
 // was kept there first; null outside a document.
 GOBookmark* Kept(GOObjectFactory& factory, GOBookmark* item) {
-    return static_cast<GOBookmark*>(factory.Keep(GOObjectKind::kBookmark, item->GetDict(), item));
+    return static_cast<GOBookmark*>(factory.Keep(GOKeptKind::kBookmark, item->GetDict(), item));
 }
 
 }  // namespace
@@ -82,7 +82,7 @@ GOBookmark* GOBookmark::Of(const GAObject& dict) {
     if (factory == nullptr) return nullptr;
     try {
         if (!dict.IsValid() || dict.GetType() != kGADictType || !dict.GetDoc().IsValid()) return nullptr;
-        if (GRefCount* kept = factory->FindKept(GOObjectKind::kBookmark, dict))
+        if (GRefCount* kept = factory->FindKept(GOKeptKind::kBookmark, dict))
             return static_cast<GOBookmark*>(kept);
         // Made outside the factory's lock: the item asks for its
         // implementation.

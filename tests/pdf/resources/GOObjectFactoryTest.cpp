@@ -143,8 +143,8 @@ private:
 // Objects of classes above the factory are kept one per dictionary and kind:
 // the first stays, kinds stay apart, and only the unheld ones of a kind go.
 TEST_F(GOObjectFactoryTest, ObjectsOfOtherClassesAreKeptOnePerDictionaryAndKind) {
-    constexpr int32_t kKind = 52;
-    constexpr int32_t kOtherKind = 53;
+    constexpr GOKeptKind kKind = GOKeptKind::kBookmark;
+    constexpr GOKeptKind kOtherKind = GOKeptKind::kDPartNode;
     GODocument document;
     const GADoc doc = document.GetGADoc();
     const GADict a(doc, kGAIndirect);
