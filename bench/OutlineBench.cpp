@@ -98,7 +98,7 @@ pdfbench::Usage Ours(const std::string& path, int items) {
             int walked = 0;
             int64_t pages = 0;
             GString title;
-            GOBookmarkWalk walk(doc.GetOutlines(false));
+            GOBookmarkWalk walk(GOBookmark::OutlinesOf(doc, false));
             while (GOBookmark* item = walk.Next()) {
                 item->GetTitle(title);
                 const GAObject dest = item->GetDest();
@@ -117,7 +117,8 @@ pdfbench::Usage Ours(const std::string& path, int items) {
 }
 
 pdfbench::Usage OpenOnly(const std::string& path, int) {
-    return pdfbench::RunOnDocument(path, [](GODocument& doc) { return doc.GetOutlines(false) != nullptr; });
+    return pdfbench::RunOnDocument(
+        path, [](GODocument& doc) { return GOBookmark::OutlinesOf(doc, false) != nullptr; });
 }
 
 pdfbench::Usage Qpdf(const std::string& path, int) {

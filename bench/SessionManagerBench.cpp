@@ -27,7 +27,7 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GOAnnotation.h"
-#include "pdf/resources/GOObjectFactory.h"
+#include "pdf/interactive/GOAnnotationFactory.h"
 
 namespace {
 
@@ -60,8 +60,8 @@ bool CyclesOurs(const std::string& path) {
         manager.StartCertification();
         for (int i = 0; i < kCycles; ++i) {
             const double x = 10 + i;
-            doc.GetPage(0)->AddAnnot(GOObjectFactory::CreateNewAnnotation(doc.GetGADoc(), GBuffer("Square"),
-                                                                          GRect{x, 10, x + 50, 60}));
+            doc.GetPage(0)->AddAnnot(GOAnnotationFactory::CreateNewAnnotation(
+                doc.GetGADoc(), GBuffer("Square"), GRect{x, 10, x + 50, 60}));
             doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
         }
         saved = manager.GetActiveSession() != nullptr && !manager.IsAuditTrailInvalid();

@@ -19,7 +19,6 @@
 #include "pdf/color/GOColorValue.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
-#include "pdf/resources/GOObjectFactory.h"
 
 namespace vandrelfuzz {
 
@@ -66,7 +65,7 @@ inline void* RunOutline(void* argument) {
     try {
         GODocument doc{GPathName(run->path.c_str())};
         GOBookmark* root = nullptr;
-        OutlineTolerant([&] { root = doc.GetOutlines(false); });
+        OutlineTolerant([&] { root = GOBookmark::OutlinesOf(doc, false); });
         if (root == nullptr) return nullptr;
         int32_t before = 0;
         if (!WalkOutline(root, before)) run->ok = false;
@@ -76,7 +75,7 @@ inline void* RunOutline(void* argument) {
         OutlineTolerant([&] {
             if (GOBookmark* first = root->GetFirst()) parent = first;
         });
-        GOBookmark* added = GOObjectFactory::GetInstance()->CreateBookmark(doc.GetGADoc(), GString("fuzz"));
+        GOBookmark* added = GOBookmark::Create(doc.GetGADoc(), GString("fuzz"));
         OutlineTolerant([&] { parent->AppendChild(added); });
         int32_t inserted = 0;
         if (!WalkOutline(root, inserted)) run->ok = false;

@@ -12,6 +12,7 @@
 #include "certification/sessions/GpwCertifyWorkflowInterface.h"
 #include "certification/sessions/GpwEditLog.h"
 #include "pdf/interactive/GOAnnotation.h"
+#include "pdf/interactive/GOAnnotationFactory.h"
 #include "pdf/interactive/GOInteractiveFormField.h"
 #include "pdf/interactive/GOInteractiveFormManager.h"
 #include "pdf/interactive/GOSignatureField.h"
@@ -69,7 +70,7 @@ bool AllNear(const GRect& rect, double value) {
 // a field nobody sees.
 bool IsInvisibleWidget(const GADict& dict) {
     try {
-        const std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(dict);
+        const std::unique_ptr<GOAnnotation> annotation = GOAnnotationFactory::CreateAnnotation(dict);
         if (!annotation || annotation->GetSubtypeFlag() != GOAnnotFlag::kWidget) return false;
         const GRect rect = annotation->GetRect();
         return (AllNear(rect, 0) || AllNear(rect, -10)) && annotation->GetFlags() == GOAnnotFlags::kPrint;

@@ -225,9 +225,9 @@ void GODocument::Receive(int32_t id, const GAOCDidChangeMessage& message) { mess
 
 void GODocument::Update(GSubjectT<>* subject, int32_t aspect) { info.Update(subject, aspect); }
 
-GOBookmark* GODocument::GetOutlines(bool create) {
+GAObject GODocument::GetOutlinesDict(bool create) {
     if (create) CheckPermissions(GOPermission::kModify);
-    return imp->GetOutlines(create);
+    return imp->GetOutlinesDict(create);
 }
 
 void GODocument::RemoveOutlines() {

@@ -34,7 +34,6 @@
 
 class GADocSaveParams;
 class GFileType;
-class GOBookmark;
 class GName;
 class GACloneStrategy;
 class GOCloneStrategy;
@@ -386,9 +385,10 @@ public:
     // Modify or owner right needed.
     void SetPageLabel(int32_t index, const GOPageLabel& label);
     void RemovePageLabels();
-    // The outline root (see GODocumentImp::GetOutlines); creating it and
-    // removing the outlines ask the modify or owner right.
-    GOBookmark* GetOutlines(bool create);
+    // The catalog's outline dictionary (see GODocumentImp::GetOutlinesDict;
+    // its item is GOBookmark::OutlinesOf's); creating it and removing the
+    // outlines ask the modify or owner right.
+    GAObject GetOutlinesDict(bool create);
     void RemoveOutlines();
 
     // The catalog's OutputIntents. The document owns the intents it hands

@@ -45,7 +45,7 @@ public:
     void MergeAcroForm(GODocument& source, GACloneStrategy& strategy);
 
     // Outlines and page labels (GONativeDocumentOutline.cpp).
-    GOBookmark* GetOutlines(bool create) override;
+    GAObject GetOutlinesDict(bool create) override;
     void RemoveOutlines() override;
     void RemovePageLabels() override;
     void SetPageLabel(int32_t index, const GOPageLabel& label) override;

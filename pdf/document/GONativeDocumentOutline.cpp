@@ -3,7 +3,6 @@
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPageLabel.h"
-#include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GANumberTree.h"
 #include "pdf/resources/GOObjectFactory.h"
 
@@ -13,17 +12,16 @@ const GName kOutlines("Outlines");
 
 }  // namespace
 
-GOBookmark* GONativeDocumentImp::GetOutlines(bool create) {
+GAObject GONativeDocumentImp::GetOutlinesDict(bool create) {
     GADoc& doc = GetDocument()->GetGADoc();
     GADict root = doc.GetRoot();
     GAObject outlines = root.Get(kOutlines);
     if (!outlines.IsValid() || outlines.GetType() != kGADictType) {
-        if (!create) return nullptr;
+        if (!create) return GAObject();
         outlines = GADict(doc, kGAIndirect);
         root.Put(kOutlines, outlines);
     }
-    GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    return factory != nullptr ? factory->GetBookmark(outlines) : nullptr;
+    return outlines;
 }
 
 void GONativeDocumentImp::RemoveOutlines() {
@@ -31,7 +29,8 @@ void GONativeDocumentImp::RemoveOutlines() {
     GADict root = doc.GetRoot();
     if (!root.Has(kOutlines)) return;
     root.Remove(kOutlines);
-    if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) factory->ReleaseUnusedBookmarks(doc);
+    if (GOObjectFactory* factory = GOObjectFactory::GetInstance())
+        factory->ReleaseUnusedKept(GOKeptKind::kBookmark, doc);
 }
 
 void GONativeDocumentImp::RemovePageLabels() {

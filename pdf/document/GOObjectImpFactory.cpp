@@ -23,6 +23,8 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
 
+GOBookmarkImp::~GOBookmarkImp() = default;
+
 namespace {
 
 const GName kMetadata("Metadata");
@@ -176,9 +178,7 @@ std::unique_ptr<GODocumentImp> GONativeObjectImpFactory::CreateDocumentImp(GODoc
     return std::make_unique<GONativeDocumentImp>(document);
 }
 
-std::unique_ptr<GOBookmarkImp> GONativeObjectImpFactory::CreateBookmarkImp(GOBookmark* item) {
-    return std::make_unique<GONativeBookmarkImp>(item);
-}
+std::unique_ptr<GOBookmarkImp> GOObjectImpFactory::CreateBookmarkImp(GOBookmark*) { return nullptr; }
 
 std::unique_ptr<GOXMPMetadataImp> GONativeObjectImpFactory::CreateXMPMetadataImp(GOXMPMetadata*) {
     return std::make_unique<GONativeXMPMetadataImp>();

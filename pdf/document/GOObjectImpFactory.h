@@ -47,12 +47,12 @@ public:
     virtual void InsertPagesFrom(int32_t index, GODocument& source, int32_t first, int32_t count, bool forms,
                                  GACloneStrategy& strategy) = 0;
 
-    // The outline root: the factory's item for the catalog's Outlines; with
-    // create a new empty indirect dictionary becomes Outlines first when
-    // there is none. Null without Outlines (or when it is no dictionary).
-    virtual GOBookmark* GetOutlines(bool create) = 0;
-    // Outlines leaves the catalog; the factory drops the items of the
-    // document that nobody holds.
+    // The catalog's Outlines dictionary; with create a new empty indirect
+    // dictionary becomes Outlines first when there is none. An invalid
+    // object without Outlines (or when it is no dictionary).
+    virtual GAObject GetOutlinesDict(bool create) = 0;
+    // Outlines leaves the catalog; the object factory drops the outline
+    // items of the document that nobody holds.
     virtual void RemoveOutlines() = 0;
     virtual void RemovePageLabels() = 0;
     // The label of page index in PageLabels, the number tree kept minimal:
@@ -118,7 +118,9 @@ public:
 
     virtual std::unique_ptr<GOPageImp> CreatePageImp(GOPage* page) = 0;
     virtual std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) = 0;
-    virtual std::unique_ptr<GOBookmarkImp> CreateBookmarkImp(GOBookmark* item) = 0;
+    // Null, as the native factory answers, where the item edits its outline
+    // dictionaries itself (GONativeBookmarkImp).
+    virtual std::unique_ptr<GOBookmarkImp> CreateBookmarkImp(GOBookmark* item);
     virtual std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) = 0;
     // The check of a signature field's saved value; the field outlives it.
     virtual std::unique_ptr<GOSignatureFieldImp> CreateSignatureFieldImp(GOInteractiveFormField* field) = 0;
@@ -142,7 +144,6 @@ public:
 
     std::unique_ptr<GOPageImp> CreatePageImp(GOPage* page) override;
     std::unique_ptr<GODocumentImp> CreateDocumentImp(GODocument* document) override;
-    std::unique_ptr<GOBookmarkImp> CreateBookmarkImp(GOBookmark* item) override;
     std::unique_ptr<GOXMPMetadataImp> CreateXMPMetadataImp(GOXMPMetadata* metadata) override;
     std::unique_ptr<GOOCPropertiesImp> CreateOCPropertiesImp(GOOCProperties* properties) override;
     std::unique_ptr<GOOCGroupImp> CreateOCGroupImp() override;

@@ -19,6 +19,7 @@
 #include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/interactive/GOAnnotation.h"
+#include "pdf/interactive/GOAnnotationFactory.h"
 #include "pdf/interactive/GODPartTree.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GABool.h"
@@ -452,7 +453,8 @@ GArray<std::unique_ptr<GOAnnotation>>& GOPage::GetAnnotations() {
     if (IsArray(annots)) {
         const GAArray array(annots);
         for (int32_t i = 0; i < array.GetCount(); ++i) {
-            std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(array.GetDict(i));
+            std::unique_ptr<GOAnnotation> annotation =
+                GOAnnotationFactory::CreateAnnotation(array.GetDict(i));
             annotation->SetPage(this);
             list->Append(std::move(annotation));
         }

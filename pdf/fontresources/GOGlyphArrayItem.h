@@ -208,7 +208,7 @@ private:
     GArray<double> numbers;
 };
 
-// Defined with the graphics layer's entry points.
+// The metric tests of widths and of vertical metrics.
 template <>
 bool ArrayCreator<GOGlyphWItem>::ReadGlyphMetrics(int32_t glyph, GOGlyphWItem& item);
 template <>

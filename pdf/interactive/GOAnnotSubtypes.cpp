@@ -1,7 +1,7 @@
 #include "pdf/interactive/GOAnnotSubtypes.h"
 
+#include "pdf/interactive/GOAnnotationFactory.h"
 #include "pdf/objects/GAException.h"
-#include "pdf/resources/GOObjectFactory.h"
 
 namespace {
 
@@ -186,7 +186,7 @@ void GOAnnotText::SetOpen(bool open) { SetEntry(GName("Open"), GABool(GetDict().
 
 std::unique_ptr<GOAnnotation> GOAnnotPopup::GetParent() const {
     if (!GetDict().Has(kParent)) return nullptr;
-    return GOObjectFactory::CreateAnnotation(GetDict().GetDict(kParent));
+    return GOAnnotationFactory::CreateAnnotation(GetDict().GetDict(kParent));
 }
 
 void GOAnnotPopup::SetParent(GOAnnotation* parent) {

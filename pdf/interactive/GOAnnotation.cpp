@@ -14,6 +14,7 @@
 #include "pdf/document/GOPage.h"
 #include "pdf/interactive/GOAnnotSubtypes.h"
 #include "pdf/interactive/GOAnnotationAppearance.h"
+#include "pdf/interactive/GOAnnotationFactory.h"
 #include "pdf/interactive/GOAnnotationKindNames.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAObjectKey.h"
@@ -159,7 +160,7 @@ const GOObjectKindSet& GOAnnotation::GetKindSet() const {
 GOObject* GOAnnotation::Clone(GOCloneStrategy* strategy) {
     GAObject copy = dict;
     if (strategy != nullptr) strategy->CloneObject(copy, true);
-    return GOObjectFactory::CreateAnnotation(GADict(copy)).release();
+    return GOAnnotationFactory::CreateAnnotation(GADict(copy)).release();
 }
 
 void GOAnnotation::Accept(GOVisitor* visitor) {
@@ -604,7 +605,7 @@ GOAnnotPopup* GOAnnotation::GetPopup() {
     const GAObject subtype = GADict(entry).Get(kSubtype);
     if (!subtype.IsOfType(kGANameType) || GetSubtypeFlag(GAName(subtype).GetBytes()) != GOAnnotFlag::kPopup)
         return nullptr;
-    std::unique_ptr<GOAnnotation> made = GOObjectFactory::CreateAnnotation(GADict(entry));
+    std::unique_ptr<GOAnnotation> made = GOAnnotationFactory::CreateAnnotation(GADict(entry));
     if (made && made->GetSubtypeFlag() == GOAnnotFlag::kPopup) {
         if (auto* held = dynamic_cast<GOAnnotPopup*>(made.get())) {
             made.release();

@@ -88,6 +88,16 @@ private:
 
 GOObjectFactory& Factory() { return *GOObjectFactory::GetInstance(); }
 
+// The node the factory keeps for a DPart dictionary; null when none is.
+GODPartNode* KeptNode(const GAObject& dict) {
+    return static_cast<GODPartNode*>(Factory().FindKept(GOKeptKind::kDPartNode, dict));
+}
+
+// Keeps node under its dictionary, unless one is kept there already.
+void KeepNode(GODPartNode* node) {
+    if (node != nullptr) Factory().Keep(GOKeptKind::kDPartNode, node->GetDict(), node);
+}
+
 }  // namespace
 
 // Reads the stored hierarchy: each node enters the cache before its Parent
@@ -102,7 +112,7 @@ public:
             cycle = true;
             throw GAExWrongObjectType();
         }
-        if (GODPartNode* kept = Factory().FindDPartNode(dict)) {
+        if (GODPartNode* kept = KeptNode(dict)) {
             // A Parent chain back to a node under way is a cycle; a DParts
             // entry naming one is only no child of the lister.
             if (kept->resolving && lister == nullptr) {
@@ -112,7 +122,7 @@ public:
             return GRef<GODPartNode>(kept);
         }
         GRef<GODPartNode> node(new GODPartNode(document, dict));
-        Factory().RegisterDPartNode(node.Get());
+        KeepNode(node.Get());
         node->resolving = true;
         struct Done {
             GODPartNode* node;
@@ -254,7 +264,7 @@ GRef<GODPartNode> GODPartNode::InsertChild(int32_t index) {
     ReblockIfNeeded();
     const GODPartTree* tree = GetTree();
     GRef<GODPartNode> child(new GODPartNode(*document, tree ? tree->GetRootDict() : GADict(), this));
-    Factory().RegisterDPartNode(child.Get());
+    KeepNode(child.Get());
     InsertIntoDParts(index, child->dict);
     if (index < GetChildCount()) {
         child->next = children[static_cast<size_t>(index)].Get();
@@ -742,7 +752,7 @@ GODPartTree::GODPartTree(GODocument& document, bool create) : document(&document
         root = GADict(document.GetGADoc(), kGAIndirect);
         root.Put(kType, GAName(document.GetGADoc(), kDPartRootName, kGADirect));
         rootNode = GRef<GODPartNode>(new GODPartNode(document, root, nullptr));
-        Factory().RegisterDPartNode(rootNode.Get());
+        KeepNode(rootNode.Get());
         root.Put(kDPartRootNode, rootNode->GetDict());
     }
 }
@@ -751,7 +761,7 @@ GODPartTree::~GODPartTree() = default;
 
 GRef<GODPartNode> GODPartTree::FindNode(const GADict& dict) const {
     if (!rootNode) return nullptr;
-    GODPartNode* node = Factory().FindDPartNode(dict);
+    GODPartNode* node = KeptNode(dict);
     if (node == nullptr) return nullptr;
     // Only nodes that hang from this tree's root.
     const GODPartNode* top = node;

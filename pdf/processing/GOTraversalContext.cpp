@@ -10,7 +10,6 @@
 #include "pdf/content/GOContentObject.h"
 #include "pdf/content/GOElement.h"
 #include "pdf/document/GOPage.h"
-#include "pdf/interactive/GOAnnotation.h"
 #include "pdf/processing/GOInvertMatrix.h"
 #include "pdf/processing/GOObjectKindSet.h"
 #include "pdf/resources/GOColorSpaceResource.h"
@@ -43,6 +42,7 @@ struct Stacks {
         pages.push_back(nullptr);
         forms.push_back(nullptr);
         annotations.push_back(nullptr);
+        annotationRects.push_back(nullptr);
         contents.push_back(nullptr);
         deviceN.push_back(nullptr);
         ctm.emplace_back();
@@ -55,6 +55,7 @@ struct Stacks {
         pages.clear();
         forms.clear();
         annotations.clear();
+        annotationRects.clear();
         contents.clear();
         deviceN.clear();
         ctm.clear();
@@ -68,6 +69,8 @@ struct Stacks {
     std::vector<GOPage*> pages;
     std::vector<GOContainer*> forms;
     std::vector<GOAnnotation*> annotations;
+    // How each annotation's Rect is read, beside it.
+    std::vector<GOTraversalContext::AnnotationRect> annotationRects;
     std::vector<GOContent*> contents;
     std::vector<GODeviceNSpace*> deviceN;
     std::vector<GMatrix> ctm;
@@ -128,10 +131,11 @@ GRect Normalized(const GRect& r) {
 // The appearance stream's Matrix followed by the map that fits its
 // transformed box into the annotation's Rect: scaled and moved onto it, or
 // only moved when the box has no width or no height.
-GMatrix FittedAppearance(GOContainer* container, const GOAnnotation* annotation) {
+GMatrix FittedAppearance(GOContainer* container, const GOAnnotation* annotation,
+                         GOTraversalContext::AnnotationRect rectOf) {
     const GMatrix matrix = container != nullptr ? container->GetContentMatrix() : GMatrix();
-    if (annotation == nullptr) return matrix;
-    const GRect rect = Normalized(annotation->GetRect());
+    if (annotation == nullptr || rectOf == nullptr) return matrix;
+    const GRect rect = Normalized(rectOf(*annotation));
     GRect box;
     if (container == nullptr || !container->GetContentBBox(box)) box = GRect();
     box = Normalized(box);
@@ -265,8 +269,10 @@ int32_t GOTraversalContext::PushForm(GOContainer* form) {
     return kFormToken;
 }
 
-int32_t GOTraversalContext::PushAnnotation(GOAnnotation* annotation) {
-    Here().annotations.push_back(annotation);
+int32_t GOTraversalContext::PushAnnotation(GOAnnotation* annotation, AnnotationRect rect) {
+    Stacks& s = Here();
+    s.annotations.push_back(annotation);
+    s.annotationRects.push_back(rect);
     return kAnnotationToken;
 }
 
@@ -305,7 +311,8 @@ int32_t GOTraversalContext::PushContent(GOContent* content) {
         ++s.nesting;
         ++s.softMask;
     } else if (kinds.Intersects(kAppearanceContentKind)) {
-        entered = FittedAppearance(container, TopOr<GOAnnotation*>(s.annotations, nullptr));
+        entered = FittedAppearance(container, TopOr<GOAnnotation*>(s.annotations, nullptr),
+                                   TopOr<AnnotationRect>(s.annotationRects, nullptr));
     } else {
         return kNoToken;
     }
@@ -342,6 +349,7 @@ void GOTraversalContext::PopOther(int32_t token) {
             return;
         case kAnnotationToken:
             PopIfAny(s.annotations);
+            PopIfAny(s.annotationRects);
             return;
         case kDeviceNToken:
             PopIfAny(s.deviceN);

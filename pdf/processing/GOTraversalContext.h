@@ -6,6 +6,7 @@
 
 #include "base/core/GMatrix.h"
 #include "base/core/GPoint.h"
+#include "base/core/GRect.h"
 
 class GOAnnotation;
 class GOColorSpaceResource;
@@ -90,7 +91,18 @@ public:
     static int32_t PushPage(GOPage* page);
     // The container part of a form use.
     static int32_t PushForm(GOContainer* form);
-    static int32_t PushAnnotation(GOAnnotation* annotation);
+    // The annotation whose appearance contents come next. Its Rect is read
+    // only when one is entered, through rect; the one-argument form reads
+    // it through the annotation's own GetRect, where the caller sees the
+    // annotation's class.
+    using AnnotationRect = GRect (*)(const GOAnnotation& annotation);
+    static int32_t PushAnnotation(GOAnnotation* annotation, AnnotationRect rect);
+    template <class Annotation = GOAnnotation>
+    static int32_t PushAnnotation(GOAnnotation* annotation) {
+        return PushAnnotation(annotation, [](const GOAnnotation& entered) {
+            return static_cast<const Annotation&>(entered).GetRect();
+        });
+    }
     // Enters content by its kind: a page content with a fresh identity CTM
     // and its page's matrix; a form content under its form's Matrix and the
     // form use's matrix; a tiling pattern content under its pattern's

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/core/GName.h"
+#include "base/core/GRefCount.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "fonts/encodings/GFParsedStreamManager.h"
@@ -34,8 +35,6 @@
 #include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/fontresources/GOType1FontResource.h"
 #include "pdf/fontresources/GOType3FontResource.h"
-#include "pdf/interactive/GODPartTree.h"
-#include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
@@ -230,6 +229,10 @@ struct KeyHash {
     size_t operator()(const GAObjectKey& key) const { return key.Hash(); }
 };
 
+// The slot of a kind of GOKeptKind in Kept::others.
+size_t KindSlot(GOKeptKind kind) { return static_cast<size_t>(kind); }
+constexpr size_t kOtherKinds = static_cast<size_t>(GOKeptKind::kDPartNode) + 1;
+
 // The slot of a kept kind in kKeptKinds.
 size_t KindSlot(int32_t kind) {
     for (size_t i = 0; i < std::size(kKeptKinds); ++i) {
@@ -259,8 +262,8 @@ struct GOObjectFactory::Kept {
     std::vector<std::pair<GAObjectKey, size_t>> pending;
     std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
-    std::unordered_map<GAObjectKey, GRef<GOBookmark>, KeyHash> bookmarks;
-    std::unordered_map<GAObjectKey, GRef<GODPartNode>, KeyHash> dpartNodes;
+    // The objects kept for classes above the factory, by kind.
+    std::unordered_map<GAObjectKey, GRef<GRefCount>, KeyHash> others[kOtherKinds];
     // DeviceGray, DeviceRGB and DeviceCMYK of the document.
     GRef<GODeviceColorSpace> devices[3];
     // Parsed font programs and CMaps, and the fonts loaded last; used
@@ -684,82 +687,44 @@ void GOObjectFactory::TouchLoadedFont(GOFontResource& font) {
     entries->recentFonts.Add(&font);
 }
 
-GODPartNode* GOObjectFactory::FindDPartNode(const GAObject& dict) {
+GRefCount* GOObjectFactory::FindKept(GOKeptKind kind, const GAObject& dict) {
     if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
     const GADoc doc = dict.GetDoc();
     if (KeyOf(doc) == 0) return nullptr;
     std::lock_guard<std::mutex> hold(lock);
-    Kept& entries = KeptOf(KeyOf(doc));
-    auto found = entries.dpartNodes.find(GAObjectKey(dict));
-    return found == entries.dpartNodes.end() ? nullptr : found->second.Get();
+    auto& objects = KeptOf(KeyOf(doc)).others[KindSlot(kind)];
+    auto found = objects.find(GAObjectKey(dict));
+    return found == objects.end() ? nullptr : found->second.Get();
 }
 
-void GOObjectFactory::RegisterDPartNode(GODPartNode* node) {
-    if (node == nullptr) return;
-    const GADoc doc = node->GetDict().GetDoc();
-    if (KeyOf(doc) == 0) return;
-    GRef<GODPartNode> held(node);
+GRefCount* GOObjectFactory::Keep(GOKeptKind kind, const GAObject& dict, GRefCount* object) {
+    if (object == nullptr || !dict.IsValid()) return nullptr;
+    const GADoc doc = dict.GetDoc();
+    if (KeyOf(doc) == 0) return nullptr;
+    GRef<GRefCount> held(object);
     std::lock_guard<std::mutex> hold(lock);
-    GRef<GODPartNode>& slot = KeptOf(KeyOf(doc)).dpartNodes[GAObjectKey(node->GetDict())];
+    GRef<GRefCount>& slot = KeptOf(KeyOf(doc)).others[KindSlot(kind)][GAObjectKey(dict)];
     if (!slot) slot = std::move(held);
+    return slot.Get();
 }
 
-GOBookmark* GOObjectFactory::GetBookmark(const GAObject& dict) {
-    try {
-        if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
-        const GADoc doc = dict.GetDoc();
-        if (KeyOf(doc) == 0) return nullptr;
-        const GAObjectKey key(dict);
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            Kept& entries = KeptOf(KeyOf(doc));
-            auto found = entries.bookmarks.find(key);
-            if (found != entries.bookmarks.end()) return found->second.Get();
-        }
-        // Made outside the lock: the item asks for its implementation.
-        GRef<GOBookmark> made = GMakeRef<GOBookmark>(GADict(dict));
-        std::lock_guard<std::mutex> hold(lock);
-        GRef<GOBookmark>& slot = KeptOf(KeyOf(doc)).bookmarks[key];
-        if (!slot) slot = std::move(made);
-        return slot.Get();
-    } catch (const GAException&) {
-        return nullptr;
-    }
-}
-
-void GOObjectFactory::RegisterBookmark(GOBookmark* item) {
-    if (item == nullptr) return;
-    const GADoc doc = item->GetDict().GetDoc();
-    if (KeyOf(doc) == 0) return;
-    GRef<GOBookmark> held(item);
-    std::lock_guard<std::mutex> hold(lock);
-    GRef<GOBookmark>& slot = KeptOf(KeyOf(doc)).bookmarks[GAObjectKey(item->GetDict())];
-    if (!slot) slot = std::move(held);
-}
-
-GOBookmark* GOObjectFactory::CreateBookmark(const GADoc& doc, const GString& title) {
-    GRef<GOBookmark> made = GMakeRef<GOBookmark>(doc, title);
-    RegisterBookmark(made.Get());
-    return made.Get();
-}
-
-void GOObjectFactory::ReleaseUnusedBookmarks(const GADoc& doc) {
-    std::vector<GRef<GOBookmark>> drop;
+void GOObjectFactory::ReleaseUnusedKept(GOKeptKind kind, const GADoc& doc) {
+    std::vector<GRef<GRefCount>> drop;
     {
         std::lock_guard<std::mutex> hold(lock);
         auto listed = kept.find(KeyOf(doc));
         if (listed == kept.end()) return;
-        auto& items = listed->second->bookmarks;
-        for (auto it = items.begin(); it != items.end();) {
+        auto& objects = listed->second->others[KindSlot(kind)];
+        for (auto it = objects.begin(); it != objects.end();) {
             if (it->second->GetRefCount() == 1) {
                 drop.push_back(std::move(it->second));
-                it = items.erase(it);
+                it = objects.erase(it);
             } else {
                 ++it;
             }
         }
     }
-    // The items go outside the lock.
+    // The objects go outside the lock.
 }
 
 bool GOObjectFactory::LoadEmbeddedFont(const GAStream& stream, GFFont& out, const GString& fontName) {

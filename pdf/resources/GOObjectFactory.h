@@ -22,18 +22,16 @@ class GFCMapCID;
 class GFCMapUnicode;
 class GFFont;
 class GFParsedStream;
+class GRefCount;
 class GString;
 template <class T>
 class GArray;
-class GOBookmark;
-class GODPartNode;
 class GOColorSpaceResource;
 class GODeviceColorSpace;
 class GOExtGStateResource;
 class GOFontResource;
 class GOFormResource;
 class GOFunction;
-class GOAnnotation;
 class GOHalftone;
 class GOImageResource;
 class GOInteractiveFormField;
@@ -48,6 +46,10 @@ class GOTilingPatternResource;
 class GOXMPMetadata;
 class GOXObjectResource;
 class GString;
+
+// The classes above the factory whose objects it keeps for them, one per
+// dictionary: the outline items and the document-part nodes.
+enum class GOKeptKind : int32_t { kBookmark, kDPartNode };
 
 // The process-wide cache that turns PDF objects into graphics-layer objects.
 // The engine's start makes it and its stop deletes it.
@@ -233,33 +235,18 @@ public:
     bool FindInstalledFontProgram(const GString& name, int32_t kind, GFFont& out, int32_t use,
                                   bool alternatives);
 
-    // The outline item of an outline dictionary, one per dictionary: made on
-    // first use and kept until its document is released, as at every save
-    // (the document's handles of before a save are stale after it). The
-    // caller gets no reference of its own. Null for an object that is no dictionary or
-    // belongs to no document, and when the object layer fails.
-    // The document-part node kept for a DPart dictionary; null when none is.
-    GODPartNode* FindDPartNode(const GAObject& dict);
-    // Keeps node under its dictionary, unless one is kept there already.
-    void RegisterDPartNode(GODPartNode* node);
-
-    GOBookmark* GetBookmark(const GAObject& dict);
-    // Keeps an item made elsewhere under its dictionary (a copy); an item
-    // kept before under that dictionary stays.
-    void RegisterBookmark(GOBookmark* item);
-    // A new item with the title, kept like the others.
-    GOBookmark* CreateBookmark(const GADoc& doc, const GString& title);
-    // Drops the kept items of doc that nobody else holds.
-    void ReleaseUnusedBookmarks(const GADoc& doc);
-    // The annotation object of a dictionary, of the class its Subtype names
-    // (byte for byte; any other name gives a custom annotation). The
-    // wrong-type error when Subtype is missing or no name. Not kept: the
-    // caller owns it.
-    static std::unique_ptr<GOAnnotation> CreateAnnotation(const GADict& dict);
-    // A new annotation in doc of the class of subtype; a custom one, with an
-    // empty Subtype, for a name no class takes.
-    static std::unique_ptr<GOAnnotation> CreateNewAnnotation(const GADoc& doc, const GBuffer& subtype,
-                                                             const GRect& rect);
+    // Objects of the classes above the factory (GOKeptKind), kept one per
+    // dictionary and kind until their document is released, as at every
+    // save. Their class makes them and casts what it gets back. The object
+    // kept for dict and kind; null when none is, and for an object that is
+    // no dictionary or belongs to no document.
+    GRefCount* FindKept(GOKeptKind kind, const GAObject& dict);
+    // Keeps object under dict and kind unless one is kept there already,
+    // and answers the one kept; null, keeping nothing, for a dict of no
+    // document. The caller gets no reference of its own.
+    GRefCount* Keep(GOKeptKind kind, const GAObject& dict, GRefCount* object);
+    // Drops the objects of kind kept for doc that nobody else holds.
+    void ReleaseUnusedKept(GOKeptKind kind, const GADoc& doc);
 
     // A new intent over a dictionary; null when the object layer fails.
     std::unique_ptr<GOOutputIntent> CreateOutputIntent(const GAObject& dict);

@@ -183,12 +183,85 @@ INSTANTIATE_TEST_SUITE_P(
         CheckerCase{"RepeatedEdgesFail",
                     {{"base/io/A.h", "#include \"base/core/B.h\"\n"}},
                     "base/io -> base/core\nbase/io -> base/core\n",
-                    {"list line 2: base/io -> base/core is listed again (first on line 1)"}}),
+                    {"list line 2: base/io -> base/core is listed again (first on line 1)"}},
+        // Folders that include each other round a cycle are declared with the
+        // number of folders in their set; the set must stay at that size.
+        CheckerCase{"FoldersWithoutACycleNeedNoDeclaration",
+                    {{"a/x/X.h", "#include \"a/y/Y.h\"\n"}, {"a/y/Y.h", "#include \"a/z/Z.h\"\n"}},
+                    "a/x -> a/y\na/y -> a/z\n",
+                    {}},
+        CheckerCase{"ACycleDeclaredAtItsSizePasses",
+                    {{"a/x/X.h", "#include \"a/y/Y.h\"\n"}, {"a/y/Y.cpp", "#include \"a/x/X.h\"\n"}},
+                    "a/x -> a/y\na/y -> a/x sources\n# Why they do.\ncycle 2: a/y a/x # trailing comment\n",
+                    {}},
+        CheckerCase{"AGrownCycleFails",
+                    {{"a/x/X.h", "#include \"a/y/Y.h\"\n"},
+                     {"a/y/Y.h", "#include \"a/z/Z.h\"\n"},
+                     {"a/z/Z.h", "#include \"a/x/X.h\"\n"},
+                     {"b/p/P.h", "#include \"a/x/X.h\"\n"}},
+                    "a/x -> a/y\na/y -> a/z\na/z -> a/x\nb/p -> a/x\ncycle 2: a/x a/y\n",
+                    {"list line 5: cycle 2: a/x a/y is declared, but its set has grown to 3 folders: a/x a/y "
+                     "a/z"}},
+        // An include the list does not allow fails as such, not as a cycle
+        // too.
+        CheckerCase{"AnUndeclaredCycleFails",
+                    {{"a/x/X.h", "#include \"a/y/Y.h\"\n"},
+                     {"a/y/Y.cpp", "#include \"a/x/X.h\"\n"},
+                     {"b/p/P.h", "#include \"b/q/Q.h\"\n"},
+                     {"b/q/Q.h", "#include \"b/p/P.h\"\n"},
+                     {"c/m/M.h", "#include \"c/n/N.h\"\n"},
+                     {"c/n/N.h", "#include \"c/m/M.h\"\n"}},
+                    "a/x -> a/y\na/y -> a/x sources\nb/p -> b/q\nb/q -> b/p\nc/m -> c/n\n",
+                    {"c/n/N.h:1: includes \"c/m/M.h\", but c/n -> c/m (from a header) is not an allowed edge",
+                     "cycle set a/x a/y is not declared (list \"cycle 2: a/x a/y\")",
+                     "cycle set b/p b/q is not declared (list \"cycle 2: b/p b/q\")"}},
+        CheckerCase{
+            "AShrunkCycleFails",
+            {{"a/x/X.h", "#include \"a/y/Y.h\"\n"},
+             {"a/y/Y.h", "#include \"a/x/X.h\"\n"},
+             {"a/z/Z.h", "#include \"a/x/X.h\"\n"}},
+            "a/x -> a/y\na/y -> a/x\na/z -> a/x\ncycle 3: a/x a/y a/z\n",
+            {"list line 4: cycle 3: a/x a/y a/z is declared, but its set has shrunk to 2 folders: a/x "
+             "a/y (list \"cycle 2: a/x a/y\")"}},
+        CheckerCase{"AStaleCycleDeclarationFails",
+                    {{"a/x/X.h", "#include \"a/y/Y.h\"\n"}},
+                    "a/x -> a/y\ncycle 2: a/x a/y\n",
+                    {"list line 2: cycle 2: a/x a/y is declared, but its folders are in no cycle"}},
+        CheckerCase{"ACycleThatSplitFails",
+                    {{"a/x/X.h", "#include \"a/y/Y.h\"\n"},
+                     {"a/y/Y.h", "#include \"a/x/X.h\"\n"},
+                     {"b/p/P.h", "#include \"b/q/Q.h\"\n"},
+                     {"b/q/Q.h", "#include \"b/p/P.h\"\n"}},
+                    "a/x -> a/y\na/y -> a/x\nb/p -> b/q\nb/q -> b/p\ncycle 4: a/x a/y b/p b/q\n",
+                    {"list line 5: cycle 4: a/x a/y b/p b/q is declared, but its folders are now in 2 sets: "
+                     "a/x a/y; b/p b/q"}},
+        // A list run over a tree it was not written for may declare more than
+        // the tree has, but not less.
+        CheckerCase{"AnotherTreeMayHaveLessOfADeclaredCycle",
+                    {{"a/x/X.h", "#include \"a/y/Y.h\"\n"}},
+                    "a/x -> a/y\ncycle 2: a/x a/y\n",
+                    {},
+                    includeedges::UnusedEdges::Allow},
+        CheckerCase{"AnotherTreeMayNotGrowADeclaredCycle",
+                    {{"a/x/X.h", "#include \"a/y/Y.h\"\n"},
+                     {"a/y/Y.h", "#include \"a/z/Z.h\"\n"},
+                     {"a/z/Z.h", "#include \"a/x/X.h\"\n"}},
+                    "a/x -> a/y\na/y -> a/z\na/z -> a/x\ncycle 2: a/x a/y\n",
+                    {"list line 4: cycle 2: a/x a/y is declared, but its set has grown to 3 folders"},
+                    includeedges::UnusedEdges::Allow},
+        CheckerCase{"UnreadableCycleLinesFail",
+                    {},
+                    "cycle 3: a/x a/y\ncycle: a/x a/y\ncycle 1: a/x\ncycle 2: a/x a/x\ncycle 2: a/x b\n"
+                    "cycle 2 a/x a/y\ncycle 2: a/x a/y\ncycle 2: a/y a/z\n",
+                    {"list line 1: cannot read", "list line 2: cannot read", "list line 3: cannot read",
+                     "list line 4: cannot read", "list line 5: cannot read", "list line 6: cannot read",
+                     "list line 8: a/y is in the cycle of line 7 too"},
+                    includeedges::UnusedEdges::Allow}),
     [](const testing::TestParamInfo<CheckerCase>& info) { return std::string(info.param.name); });
 
 // The folders that still include each other round a cycle, printed for the
-// reader of the test's log. A new cycle set, or a folder more in one, is a
-// change of this list made on purpose.
+// reader of the test's log. A new cycle set, or a folder more or less in
+// one, is a change of the list's cycle lines made on purpose.
 TEST(IncludeEdges, TheCycleSetsThatRemain) {
     const std::vector<std::vector<std::string>> sets = includeedges::CycleSets(EdgeList());
     for (const std::vector<std::string>& set : sets) {
@@ -196,32 +269,36 @@ TEST(IncludeEdges, TheCycleSetsThatRemain) {
         for (const std::string& folder : set) line += " " + folder;
         std::cout << line << "\n";
     }
-    const std::vector<std::vector<std::string>> expected = {
-        {"base/core", "base/io", "base/platform"},
-        // The session manager drives the workflow's audit-trail signature
-        // and signature tracker, which read the sessions.
-        {"certification/sessions", "certification/workflow"},
-        {"core/flow", "core/jobs", "core/services", "core/variables"},
-        {"core/runtime/logging", "core/runtime/services"},
-        {"fonts/cff", "fonts/encodings", "fonts/objects"},
-        {"pdf/color", "pdf/content", "pdf/document", "pdf/fontresources", "pdf/interactive",
-         "pdf/interactive/bookmarks", "pdf/processing", "pdf/resources"},
-    };
-    EXPECT_EQ(sets, expected);
+    // The list's own edges make the sets it declares.
+    EXPECT_EQ(sets, includeedges::DeclaredCycles(EdgeList()));
+    EXPECT_FALSE(sets.empty());
 }
 
+// The sets a small list's edges make, and the sets its cycle lines declare.
 TEST(IncludeEdges, CycleSetsOfSmallLists) {
+    using Sets = std::vector<std::vector<std::string>>;
     struct Case {
+        Sets (*read)(const std::string&);
         const char* list;
-        std::vector<std::vector<std::string>> sets;
+        Sets sets;
     } cases[] = {
-        {"a/x -> a/y\na/y -> a/z\n", {}},
-        {"a/x -> a/y\na/y -> a/x sources\n", {{"a/x", "a/y"}}},
+        {includeedges::CycleSets, "a/x -> a/y\na/y -> a/z\n", {}},
+        {includeedges::CycleSets, "a/x -> a/y\na/y -> a/x sources\n", {{"a/x", "a/y"}}},
         // A line for one file closes the cycle of its folder.
-        {"a/x -> a/y\na/y/F.h -> a/z\na/z -> a/x\nb/p -> a/x\n", {{"a/x", "a/y", "a/z"}}},
-        {"a/x -> a/y\na/y -> a/x\nb/p -> b/q\nb/q -> b/p\nb/q -> a/x\n", {{"a/x", "a/y"}, {"b/p", "b/q"}}},
+        {includeedges::CycleSets,
+         "a/x -> a/y\na/y/F.h -> a/z\na/z -> a/x\nb/p -> a/x\n",
+         {{"a/x", "a/y", "a/z"}}},
+        {includeedges::CycleSets,
+         "a/x -> a/y\na/y -> a/x\nb/p -> b/q\nb/q -> b/p\nb/q -> a/x\n",
+         {{"a/x", "a/y"}, {"b/p", "b/q"}}},
+        {includeedges::DeclaredCycles, "a/x -> a/y\na/y -> a/x\n", {}},
+        {includeedges::DeclaredCycles, "cycle 2: a/y a/x\n", {{"a/x", "a/y"}}},
+        // Lines that cannot be read are left out.
+        {includeedges::DeclaredCycles,
+         "cycle 3: a/x a/y\ncycle 2: b/q b/p # why\ncycle 2: a/y a/x\n",
+         {{"a/x", "a/y"}, {"b/p", "b/q"}}},
     };
-    for (const Case& c : cases) EXPECT_EQ(includeedges::CycleSets(c.list), c.sets) << c.list;
+    for (const Case& c : cases) EXPECT_EQ(c.read(c.list), c.sets) << c.list;
 }
 
 // Quoted includes of a file, resolved against the source root.

@@ -1,5 +1,6 @@
 #include "pdf/interactive/bookmarks/GOBookmark.h"
 
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -9,8 +10,9 @@
 #include "base/core/GString.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOCloneStrategy.h"
-#include "pdf/document/GOBookmarkImp.h"
+#include "pdf/document/GODocument.h"
 #include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/interactive/bookmarks/GONativeBookmarkImp.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
@@ -36,15 +38,21 @@ const GName kType("Type");
 const GBuffer kOutlines("Outlines");
 
 GOBookmark* Linked(const GADict& dict, const GName& key) {
-    GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    if (factory == nullptr) return nullptr;
     const GAObject value = dict.Get(key);
     if (!value.IsValid() || value.GetType() != kGADictType) return nullptr;
-    return factory->GetBookmark(value);
+    return GOBookmark::Of(value);
 }
 
 std::unique_ptr<GOBookmarkImp> MakeImp(GOBookmark* item) {
-    return GOObjectImpFactory::GetInstance()->CreateBookmarkImp(item);
+    if (std::unique_ptr<GOBookmarkImp> made = GOObjectImpFactory::GetInstance()->CreateBookmarkImp(item))
+        return made;
+    return std::make_unique<GONativeBookmarkImp>(item);
+}
+
+// The item the factory keeps for item's dictionary: item, unless another
+// was kept there first; null outside a document.
+GOBookmark* Kept(GOObjectFactory& factory, GOBookmark* item) {
+    return static_cast<GOBookmark*>(factory.Keep(GOKeptKind::kBookmark, item->GetDict(), item));
 }
 
 }  // namespace
@@ -64,10 +72,37 @@ GOBookmark::GOBookmark(const GOBookmark& other, GOCloneStrategy* strategy)
     GAObject copy = dict;
     strategy->CloneObject(copy, true);
     dict = GADict(copy);
-    if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) factory->RegisterBookmark(this);
+    if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) Kept(*factory, this);
 }
 
 GOBookmark::~GOBookmark() = default;
+
+GOBookmark* GOBookmark::Of(const GAObject& dict) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return nullptr;
+    try {
+        if (!dict.IsValid() || dict.GetType() != kGADictType || !dict.GetDoc().IsValid()) return nullptr;
+        if (GRefCount* kept = factory->FindKept(GOKeptKind::kBookmark, dict))
+            return static_cast<GOBookmark*>(kept);
+        // Made outside the factory's lock: the item asks for its
+        // implementation.
+        GRef<GOBookmark> made = GMakeRef<GOBookmark>(GADict(dict));
+        return Kept(*factory, made.Get());
+    } catch (const GAException&) {
+        return nullptr;
+    }
+}
+
+GOBookmark* GOBookmark::Create(const GADoc& doc, const GString& title) {
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    if (factory == nullptr) return nullptr;
+    GRef<GOBookmark> made = GMakeRef<GOBookmark>(doc, title);
+    return Kept(*factory, made.Get());
+}
+
+GOBookmark* GOBookmark::OutlinesOf(GODocument& document, bool create) {
+    return Of(document.GetOutlinesDict(create));
+}
 
 const GOObjectKindSet& GOBookmark::GetKindSet() const {
     static const GOObjectKindSet kinds = GOObject::GetKindSet() | GOObjectKindSet(GOObjectKind::kBookmark);

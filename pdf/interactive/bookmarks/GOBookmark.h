@@ -8,12 +8,14 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 
+class GAObject;
 class GOBookmarkImp;
+class GODocument;
 class GORGBValue;
 class GString;
 
 // One outline item (bookmark) of a document, or the outline root, over its
-// dictionary. The object factory keeps one per dictionary and every
+// dictionary. The object factory keeps one per dictionary (Of) and every
 // navigation step answers those shared objects (never a reference of the
 // caller's own). Reads look at the dictionary; edits of the tree, the open
 // state, F and C go through the implementation, which keeps the ancestors'
@@ -39,6 +41,19 @@ public:
     GOBookmark(const GOBookmark& other, GOCloneStrategy* strategy);
     ~GOBookmark() override;
     GOBookmark& operator=(const GOBookmark&) = delete;
+
+    // The item of an outline dictionary, one per dictionary: made on first
+    // use and kept by the object factory until its document is released, as
+    // at every save (the document's handles of before a save are stale after
+    // it). The caller gets no reference of its own. Null for an object that
+    // is no dictionary or belongs to no document, without a factory, and
+    // when the object layer fails.
+    static GOBookmark* Of(const GAObject& dict);
+    // A new item with the title, kept like the others.
+    static GOBookmark* Create(const GADoc& doc, const GString& title);
+    // The outline root of document, the item of GODocument::GetOutlinesDict;
+    // null without Outlines unless create.
+    static GOBookmark* OutlinesOf(GODocument& document, bool create);
 
     // {object, bookmark}.
     const GOObjectKindSet& GetKindSet() const override;

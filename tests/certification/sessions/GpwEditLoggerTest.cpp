@@ -24,6 +24,7 @@
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GOAnnotWidget.h"
 #include "pdf/interactive/GOAnnotation.h"
+#include "pdf/interactive/GOAnnotationFactory.h"
 #include "pdf/interactive/GOInteractiveFormField.h"
 #include "pdf/interactive/GOInteractiveFormManager.h"
 #include "pdf/interactive/GOOCGroup.h"
@@ -143,7 +144,7 @@ public:
 
     // Edits an annotation of doc through its own class (312, 313).
     static void EditAnnotation(const GADict& dict) {
-        std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(dict);
+        std::unique_ptr<GOAnnotation> annotation = GOAnnotationFactory::CreateAnnotation(dict);
         annotation->SetRect(GRect{1, 2, 30, 40});
     }
 
@@ -329,7 +330,7 @@ TEST_F(GpwEditLoggerTest, MessagesThatAddNothing) {
         {"another document's annotation edit", true,
          [](auto& t) {
              std::unique_ptr<GOAnnotation> annotation =
-                 GOObjectFactory::CreateNewAnnotation(t.other, GBuffer("Square"), GRect{0, 0, 5, 5});
+                 GOAnnotationFactory::CreateNewAnnotation(t.other, GBuffer("Square"), GRect{0, 0, 5, 5});
              annotation->SetRect(GRect{1, 1, 6, 6});
          }},
         {"737 without unsaved changes", false, [](auto& t) { SendPage(737, t.doc, 0); }},
@@ -406,7 +407,7 @@ TEST_F(GpwEditLoggerTest, InvisibleWidgetsAreNeverLogged) {
     GpwEditLog log;
     GpwEditLogger logger(doc, &log);
     logger.Start();
-    std::unique_ptr<GOAnnotation> hidden = GOObjectFactory::CreateAnnotation(Object(8));
+    std::unique_ptr<GOAnnotation> hidden = GOAnnotationFactory::CreateAnnotation(Object(8));
     hidden->SetName(GString("renamed"));
     EXPECT_EQ(log.GetRecordCount(), 0);
     hidden->SetRect(GRect{10, 10, 50, 20});
@@ -662,14 +663,14 @@ TEST_F(GpwEditLoggerTest, ConcurrentEditsOfAnotherDocumentAddNothing) {
     foreign.Put(GName("P"), GADict(other, kGADirect));
     std::latch ready(2);
     std::thread editor([&] {
-        std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(foreign);
+        std::unique_ptr<GOAnnotation> annotation = GOAnnotationFactory::CreateAnnotation(foreign);
         ready.arrive_and_wait();
         for (int i = 0; i < kRounds; ++i) {
             annotation->SetRect(GRect{0, 0, 10.0 + i, 10});
             SendPage(737, other, 0);
         }
     });
-    std::unique_ptr<GOAnnotation> own = GOObjectFactory::CreateAnnotation(Object(5));
+    std::unique_ptr<GOAnnotation> own = GOAnnotationFactory::CreateAnnotation(Object(5));
     ready.arrive_and_wait();
     for (int i = 0; i < kRounds; ++i) {
         own->SetRect(GRect{0, 0, 10.0 + i, 10});

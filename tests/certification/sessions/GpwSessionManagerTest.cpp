@@ -38,6 +38,7 @@
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GOAnnotation.h"
+#include "pdf/interactive/GOAnnotationFactory.h"
 #include "pdf/interactive/GOInteractiveFormManager.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
@@ -462,8 +463,8 @@ TEST_F(GpwSessionManagerTest, FiveRoundsOfEditAndSaveKeepTheHistoryWhole) {
             ASSERT_NE(manager.GetActiveSession(), nullptr);
             // The edits.
             GRef<GOPage> page = document.GetPage(0);
-            page->AddAnnot(GOObjectFactory::CreateNewAnnotation(doc, GBuffer("Square"),
-                                                                GRect{10.0 * round, 10, 60.0 * round, 60}));
+            page->AddAnnot(GOAnnotationFactory::CreateNewAnnotation(
+                doc, GBuffer("Square"), GRect{10.0 * round, 10, 60.0 * round, 60}));
             document.InsertNewPage(document.GetPageCount(), GRect{0, 0, 612, 792});
             GOObjectFactory::GetInstance()->CreateField(
                 doc, GBuffer("Tx"), GString(("field" + std::to_string(round)).c_str()), nullptr);

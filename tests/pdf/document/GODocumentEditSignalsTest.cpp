@@ -18,7 +18,6 @@
 #include "pdf/interactive/GOAnnotation.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"
-#include "pdf/resources/GOObjectFactory.h"
 #include "support/ClassicPdf.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -251,8 +250,7 @@ TEST_F(GODocumentEditSignalsTest, EachEditSendsItsMessagesInOrder) {
         {"remove the page labels", [](GODocument& d, GODocument&) { d.RemovePageLabels(); }, {}},
         {"add an outline item",
          [](GODocument& d, GODocument&) {
-             d.GetOutlines(true)->AppendChild(
-                 GOObjectFactory::GetInstance()->CreateBookmark(d.GetGADoc(), GString("Two")));
+             GOBookmark::OutlinesOf(d, true)->AppendChild(GOBookmark::Create(d.GetGADoc(), GString("Two")));
          },
          {}},
         {"remove the outlines", [](GODocument& d, GODocument&) { d.RemoveOutlines(); }, {}},
@@ -292,7 +290,7 @@ TEST_F(GODocumentEditSignalsTest, ReadingSendsNothing) {
         document.GetPageLabel(p, label);
         label.Format();
     }
-    GOBookmark* root = document.GetOutlines(false);
+    GOBookmark* root = GOBookmark::OutlinesOf(document, false);
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->GetCount(), 1);
     GString title;

@@ -8,6 +8,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPageLabel.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
@@ -477,7 +478,7 @@ TEST_F(GODocumentViewerTest, CatalogWritesNeedTheModifyRight) {
     EXPECT_EQ(testsupport::CodeOf([&] { doc.SetOpenAction(GString("2"), kOpenFit, 100); }), 1122100);
     EXPECT_EQ(testsupport::CodeOf([&] { doc.SetPageMode(kPageModeUseOutlines); }), 1122100);
     EXPECT_EQ(testsupport::CodeOf([&] { doc.SetPageLabel(0, GOPageLabel()); }), 1122100);
-    EXPECT_EQ(testsupport::CodeOf([&] { doc.GetOutlines(true); }), 1122100);
+    EXPECT_EQ(testsupport::CodeOf([&] { GOBookmark::OutlinesOf(doc, true); }), 1122100);
     const GADict root = doc.GetGADoc().GetRoot();
     for (const char* key : {"ViewerPreferences", "OpenAction", "PageMode", "PageLabels", "Outlines"})
         EXPECT_FALSE(root.Has(GName(key))) << key;

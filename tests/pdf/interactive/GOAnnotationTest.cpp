@@ -23,6 +23,7 @@
 #include "pdf/interactive/GOAnnotSubtypes.h"
 #include "pdf/interactive/GOAnnotWidget.h"
 #include "pdf/interactive/GOAnnotation.h"
+#include "pdf/interactive/GOAnnotationFactory.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOObjectFactory.h"
@@ -155,7 +156,7 @@ TEST_F(GOAnnotationTest, NewAnnotationsOfEveryNameTakeTheirClass) {
     for (const SubtypeRow& row : SubtypeRows()) {
         SCOPED_TRACE(row.subtype);
         std::unique_ptr<GOAnnotation> made =
-            GOObjectFactory::CreateNewAnnotation(doc, GBuffer(row.subtype), GRect{1, 2, 3, 4});
+            GOAnnotationFactory::CreateNewAnnotation(doc, GBuffer(row.subtype), GRect{1, 2, 3, 4});
         EXPECT_EQ(typeid(*made), row.type);
         EXPECT_TRUE(made->IsNew());
         EXPECT_TRUE(made->GetDict().IsIndirect());
@@ -173,10 +174,10 @@ TEST_F(GOAnnotationTest, NewAnnotationsOfEveryNameTakeTheirClass) {
     ASSERT_EQ(widget->GetDict().Get(GName("MK")).GetType(), kGADictType);
     EXPECT_EQ(GADict(widget->GetDict().Get(GName("MK"))).GetCount(), 0);
     // Without Subtype, or with one of another type, no object is made.
-    EXPECT_THROW(GOObjectFactory::CreateAnnotation(Dict("")), GAExWrongObjectType);
+    EXPECT_THROW(GOAnnotationFactory::CreateAnnotation(Dict("")), GAExWrongObjectType);
     GADict numbered = Dict("");
     numbered.Put(GName("Subtype"), GANumber(doc, kGADirect, 3));
-    EXPECT_THROW(GOObjectFactory::CreateAnnotation(numbered), GAExWrongObjectType);
+    EXPECT_THROW(GOAnnotationFactory::CreateAnnotation(numbered), GAExWrongObjectType);
 }
 
 TEST_F(GOAnnotationTest, EveryBaseGetterHasItsDefault) {
@@ -410,7 +411,7 @@ TEST_F(GOAnnotationTest, TheThreeFormsOfContents) {
         if (std::string(c.entry) == "text")
             dict.Put(GName("Contents"), GAString(doc, GString("hello"), kGADirect));
         if (std::string(c.entry) == "number") dict.Put(GName("Contents"), GANumber(doc, kGADirect, 1));
-        std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(dict);
+        std::unique_ptr<GOAnnotation> annotation = GOAnnotationFactory::CreateAnnotation(dict);
         GString text("old");
         bool result = true;
         bool threw = false;
@@ -444,7 +445,7 @@ TEST_F(GOAnnotationTest, IconsTextsAndSwitchesOfTheSubtypes) {
     for (const Icon& icon : {Icon{"FileAttachment", "PushPin"}, Icon{"Sound", "Speaker"},
                              Icon{"Stamp", "Draft"}, Icon{"Text", "Note"}}) {
         SCOPED_TRACE(icon.subtype);
-        std::unique_ptr<GOAnnotation> annotation = GOObjectFactory::CreateAnnotation(Dict(icon.subtype));
+        std::unique_ptr<GOAnnotation> annotation = GOAnnotationFactory::CreateAnnotation(Dict(icon.subtype));
         auto name = [&](GBuffer& out) {
             if (auto* a = dynamic_cast<GOAnnotFileAttachment*>(annotation.get())) return a->GetIconName(out);
             if (auto* a = dynamic_cast<GOAnnotSound*>(annotation.get())) return a->GetIconName(out);
@@ -673,7 +674,7 @@ TEST_F(GOAnnotationTest, PopupsLinkToTheirParents) {
         SCOPED_TRACE(std::string(c.parent) + (c.indirect ? " indirect" : " direct"));
         GADict dict = c.indirect ? Dict(c.parent) : GADict(doc, kGADirect);
         if (!c.indirect) dict.Put(GName("Subtype"), Name(c.parent));
-        std::unique_ptr<GOAnnotation> parent = GOObjectFactory::CreateAnnotation(dict);
+        std::unique_ptr<GOAnnotation> parent = GOAnnotationFactory::CreateAnnotation(dict);
         auto popup = std::make_unique<GOAnnotPopup>(doc, GRect{0, 0, 1, 1});
         GOAnnotPopup* raw = popup.get();
         parent->SetPopup(std::move(popup));

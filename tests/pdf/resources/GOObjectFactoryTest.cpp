@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "base/core/GName.h"
+#include "base/core/GRef.h"
+#include "base/core/GRefCount.h"
 #include "pdf/color/GOFunction.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GODocument.h"
@@ -126,6 +128,63 @@ TEST_F(GOObjectFactoryTest, ADocumentAtAGoneDocumentsAddressGetsItsOwnObjects) {
         EXPECT_NO_THROW(space->PrepareObjectForChange());
         c.drop(next);
     }
+}
+
+// An object of a class the factory does not know, that tells when it goes.
+class Kept : public GRefCount {
+public:
+    explicit Kept(int& gone) : gone(gone) {}
+    ~Kept() override { ++gone; }
+
+private:
+    int& gone;
+};
+
+// Objects of classes above the factory are kept one per dictionary and kind:
+// the first stays, kinds stay apart, and only the unheld ones of a kind go.
+TEST_F(GOObjectFactoryTest, ObjectsOfOtherClassesAreKeptOnePerDictionaryAndKind) {
+    constexpr GOKeptKind kKind = GOKeptKind::kBookmark;
+    constexpr GOKeptKind kOtherKind = GOKeptKind::kDPartNode;
+    GODocument document;
+    const GADoc doc = document.GetGADoc();
+    const GADict a(doc, kGAIndirect);
+    const GADict b(doc, kGAIndirect);
+    int gone = 0;
+    EXPECT_EQ(Factory().FindKept(kKind, a), nullptr);
+
+    GRef<Kept> first = GMakeRef<Kept>(gone);
+    EXPECT_EQ(Factory().Keep(kKind, a, first.Get()), first.Get());
+    {
+        GRef<Kept> second = GMakeRef<Kept>(gone);
+        EXPECT_EQ(Factory().Keep(kKind, a, second.Get()), first.Get());
+    }
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(Factory().FindKept(kKind, a), first.Get());
+    EXPECT_EQ(Factory().FindKept(kOtherKind, a), nullptr);
+    EXPECT_EQ(Factory().FindKept(kKind, GANumber(doc, kGADirect, 1)), nullptr);
+    {
+        // Outside a document nothing is kept.
+        GRef<Kept> loose = GMakeRef<Kept>(gone);
+        EXPECT_EQ(Factory().Keep(kKind, GADict(), loose.Get()), nullptr);
+        EXPECT_EQ(loose->GetRefCount(), 1);
+    }
+    EXPECT_EQ(gone, 2);
+
+    Factory().Keep(kKind, b, GMakeRef<Kept>(gone).Get());
+    Factory().Keep(kOtherKind, b, GMakeRef<Kept>(gone).Get());
+    EXPECT_EQ(gone, 2);
+    Factory().ReleaseUnusedKept(kKind, doc);
+    EXPECT_EQ(gone, 3);
+    EXPECT_EQ(Factory().FindKept(kKind, b), nullptr);
+    EXPECT_EQ(Factory().FindKept(kKind, a), first.Get());
+    EXPECT_NE(Factory().FindKept(kOtherKind, b), nullptr);
+    first = nullptr;
+    Factory().ReleaseUnusedKept(kKind, doc);
+    EXPECT_EQ(gone, 4);
+    EXPECT_EQ(Factory().FindKept(kKind, a), nullptr);
+    // Nothing outlives gone.
+    Factory().ReleaseUnusedKept(kOtherKind, doc);
+    EXPECT_EQ(gone, 5);
 }
 
 // Documents on separate threads keep, find and drop their objects in the

@@ -17,7 +17,6 @@
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/processing/GOObjectKindSet.h"
-#include "pdf/resources/GOObjectFactory.h"
 #include "support/ClassicPdf.h"
 #include "support/OutlineOracle.h"
 #include "support/PdfDocTestSupport.h"
@@ -39,7 +38,7 @@ protected:
         return doc;
     }
     GOBookmark* Item(GODocument& doc, const char* title) {
-        return GOObjectFactory::GetInstance()->CreateBookmark(doc.GetGADoc(), GString(title));
+        return GOBookmark::Create(doc.GetGADoc(), GString(title));
     }
     std::string Save(GODocument& doc, const std::string& name) {
         const std::string path = folder.Native(name);
@@ -59,7 +58,7 @@ protected:
     // Our own walk in the oracles' form: "depth title open|closed page view".
     std::string OurOutline(GODocument& doc) {
         std::string out;
-        GOBookmarkWalk walk(doc.GetOutlines(false));
+        GOBookmarkWalk walk(GOBookmark::OutlinesOf(doc, false));
         while (GOBookmark* item = walk.Next()) {
             out += std::to_string(walk.GetDepth()) + " " + Title(item) + " " +
                    (item->IsOpen() ? "open" : "closed");
@@ -83,7 +82,7 @@ protected:
     // mutool's marks of the same walk.
     std::string OurMarks(GODocument& doc) {
         std::string out;
-        GOBookmarkWalk walk(doc.GetOutlines(false));
+        GOBookmarkWalk walk(GOBookmark::OutlinesOf(doc, false));
         while (GOBookmark* item = walk.Next()) {
             const char* mark = item->GetFirst() == nullptr ? "|" : item->IsOpen() ? "-" : "+";
             out += std::to_string(walk.GetDepth()) + " " + Title(item) + " " + mark + "\n";
@@ -230,7 +229,7 @@ TEST_F(GOBookmarkTest, CountExamplesAfterEachEdit) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto doc = NewDocument();
-        GOBookmark* root = doc->GetOutlines(true);
+        GOBookmark* root = GOBookmark::OutlinesOf(*doc, true);
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(row.run(*doc, root), row.want);
         const std::string path = Save(*doc, "examples.pdf");
@@ -249,7 +248,7 @@ TEST_F(GOBookmarkTest, CountExamplesAfterEachEdit) {
 // states agree with qpdf's outline reader and mutool's listing.
 TEST_F(GOBookmarkTest, EveryEditKeepsCountsAsQpdfAndMutoolRead) {
     auto doc = NewDocument(3);
-    GOBookmark* root = doc->GetOutlines(true);
+    GOBookmark* root = GOBookmark::OutlinesOf(*doc, true);
     std::map<std::string, GOBookmark*> items;
     const char* const views[] = {"Fit", "FitH", "XYZ"};
     int next = 0;
@@ -298,7 +297,7 @@ TEST_F(GOBookmarkTest, EveryEditKeepsCountsAsQpdfAndMutoolRead) {
         edit.run();
         const std::string path = Save(*doc, "edited.pdf");
         // The save released the document's items: they are found again.
-        root = doc->GetOutlines(false);
+        root = GOBookmark::OutlinesOf(*doc, false);
         GOBookmarkWalk again(root);
         while (GOBookmark* found = again.Next()) items[Title(found)] = found;
         if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("mutool")) continue;
@@ -365,7 +364,7 @@ TEST_F(GOBookmarkTest, CraftedOutlinesWalkOnceAndRecount) {
         objects.insert(objects.end(), row.outline.begin(), row.outline.end());
         const std::string path = Write("crafted.pdf", ClassicPdf(objects));
         GODocument doc(filetest::P(path));
-        GOBookmark* root = doc.GetOutlines(false);
+        GOBookmark* root = GOBookmark::OutlinesOf(doc, false);
         ASSERT_NE(root, nullptr);
         std::vector<std::string> walked;
         std::set<GOBookmark*> seen;
@@ -398,7 +397,7 @@ TEST_F(GOBookmarkTest, CraftedOutlinesWalkOnceAndRecount) {
 
 TEST_F(GOBookmarkTest, EntriesReadAndWritten) {
     auto doc = NewDocument();
-    GOBookmark* root = doc->GetOutlines(true);
+    GOBookmark* root = GOBookmark::OutlinesOf(*doc, true);
     GOBookmark* a = Item(*doc, "A");
     root->AppendChild(a);
     GADoc& d = doc->GetGADoc();
@@ -469,14 +468,13 @@ TEST_F(GOBookmarkTest, EntriesReadAndWritten) {
 
 TEST_F(GOBookmarkTest, FactoryKeepsOneItemPerDictionary) {
     auto doc = NewDocument();
-    GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    EXPECT_EQ(doc->GetOutlines(false), nullptr);
-    GOBookmark* root = doc->GetOutlines(true);
+    EXPECT_EQ(GOBookmark::OutlinesOf(*doc, false), nullptr);
+    GOBookmark* root = GOBookmark::OutlinesOf(*doc, true);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetDict().GetCount(), 0);
-    EXPECT_EQ(doc->GetOutlines(false), root);
-    EXPECT_EQ(factory->GetBookmark(root->GetDict()), root);
-    EXPECT_EQ(factory->GetBookmark(GANumber(doc->GetGADoc(), kGADirect, 1)), nullptr);
+    EXPECT_EQ(GOBookmark::OutlinesOf(*doc, false), root);
+    EXPECT_EQ(GOBookmark::Of(root->GetDict()), root);
+    EXPECT_EQ(GOBookmark::Of(GANumber(doc->GetGADoc(), kGADirect, 1)), nullptr);
     EXPECT_TRUE(root->GetKindSet().Contains(GOObjectKind::kBookmark));
     GOBookmark* a = Item(*doc, "A");
     root->AppendChild(a);
@@ -488,13 +486,13 @@ TEST_F(GOBookmarkTest, FactoryKeepsOneItemPerDictionary) {
     // Held items outlive the removal of the outlines; the others go.
     GRef<GOBookmark> held(a);
     doc->RemoveOutlines();
-    EXPECT_EQ(doc->GetOutlines(false), nullptr);
-    EXPECT_EQ(factory->GetBookmark(a->GetDict()), a);
+    EXPECT_EQ(GOBookmark::OutlinesOf(*doc, false), nullptr);
+    EXPECT_EQ(GOBookmark::Of(a->GetDict()), a);
 }
 
 TEST_F(GOBookmarkTest, MoveChildrenKeepsTheirOrder) {
     auto doc = NewDocument();
-    GOBookmark* root = doc->GetOutlines(true);
+    GOBookmark* root = GOBookmark::OutlinesOf(*doc, true);
     GOBookmark* from = Item(*doc, "from");
     GOBookmark* to = Item(*doc, "to");
     root->AppendChild(from);

@@ -1,12 +1,16 @@
-// The object factory's annotation entries: one class per Subtype.
+#include "pdf/interactive/GOAnnotationFactory.h"
 
 #include <cstring>
 
+#include "base/core/GBuffer.h"
+#include "base/core/GName.h"
+#include "base/core/GRect.h"
 #include "pdf/interactive/GOAnnotGeometry.h"
 #include "pdf/interactive/GOAnnotLink.h"
 #include "pdf/interactive/GOAnnotSubtypes.h"
 #include "pdf/interactive/GOAnnotWidget.h"
-#include "pdf/resources/GOObjectFactory.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GADoc.h"
 
 namespace {
 
@@ -77,15 +81,16 @@ const GName kSubtype("Subtype");
 
 }  // namespace
 
-std::unique_ptr<GOAnnotation> GOObjectFactory::CreateAnnotation(const GADict& dict) {
+std::unique_ptr<GOAnnotation> GOAnnotationFactory::CreateAnnotation(const GADict& dict) {
     GBuffer subtype;
     dict.GetName(kSubtype).GetBytes(subtype);
     const Maker* maker = FindMaker(subtype);
     return maker != nullptr ? maker->wrap(dict) : std::make_unique<GOAnnotCustom>(dict);
 }
 
-std::unique_ptr<GOAnnotation> GOObjectFactory::CreateNewAnnotation(const GADoc& doc, const GBuffer& subtype,
-                                                                   const GRect& rect) {
+std::unique_ptr<GOAnnotation> GOAnnotationFactory::CreateNewAnnotation(const GADoc& doc,
+                                                                       const GBuffer& subtype,
+                                                                       const GRect& rect) {
     const Maker* maker = FindMaker(subtype);
     return maker != nullptr ? maker->create(doc, rect, subtype) : std::make_unique<GOAnnotCustom>(doc, rect);
 }

@@ -1,15 +1,15 @@
+#include "pdf/interactive/bookmarks/GONativeBookmarkImp.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <unordered_set>
 
 #include "base/core/GName.h"
 #include "pdf/color/GOColorValue.h"
-#include "pdf/document/GOBookmarkImp.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumber.h"
-#include "pdf/resources/GOObjectFactory.h"
 
 namespace {
 
@@ -39,10 +39,7 @@ GOBookmark* LastChild(GOBookmark* parent) {
 }
 
 // The item under key of item's dictionary.
-GOBookmark* Neighbour(GOBookmark* item, const GName& key) {
-    GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    return factory != nullptr ? factory->GetBookmark(item->GetDict().Get(key)) : nullptr;
-}
+GOBookmark* Neighbour(GOBookmark* item, const GName& key) { return GOBookmark::Of(item->GetDict().Get(key)); }
 
 // A neighbour that is the item itself counts as none.
 GOBookmark* Other(GOBookmark* item, GOBookmark* neighbour) { return neighbour == item ? nullptr : neighbour; }
@@ -56,7 +53,6 @@ void Unlink(GOBookmark* item) {
 
 }  // namespace
 
-GOBookmarkImp::~GOBookmarkImp() = default;
 GONativeBookmarkImp::~GONativeBookmarkImp() = default;
 
 void GONativeBookmarkImp::Recount(GOBookmark* from) {
