@@ -29,7 +29,7 @@
 #include "certification/sessions/GpwCertificateTypeRegistry.h"
 #include "certification/sessions/GpwPrivateDataReaderWriter.h"
 #include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAArray.h"

@@ -30,7 +30,7 @@
 #include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 namespace {
 

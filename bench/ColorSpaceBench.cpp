@@ -14,7 +14,7 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/resources/GOColorSpaceResource.h"

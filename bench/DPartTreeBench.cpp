@@ -16,7 +16,7 @@
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/interactive/GODPartTree.h"
 #include "support/ClassicPdf.h"
 

@@ -36,7 +36,7 @@
 #include "PdfBenchSupport.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"

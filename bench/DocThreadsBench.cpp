@@ -26,7 +26,7 @@
 #include "pdf/content/GOContent.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 

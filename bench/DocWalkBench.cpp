@@ -27,7 +27,7 @@
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GALib.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/objects/GADoc.h"
 

@@ -10,7 +10,7 @@
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 namespace pdfbench {
 

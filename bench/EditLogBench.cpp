@@ -15,7 +15,7 @@
 #include "base/io/GPathName.h"
 #include "certification/sessions/GpwApplicationRegistry.h"
 #include "certification/sessions/GpwEditLog.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"

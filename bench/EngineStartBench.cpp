@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "BenchChild.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "PdfBenchSupport.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/interactive/GOInteractiveFormManager.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/resources/GOObjectFactory.h"

@@ -25,7 +25,7 @@
 #include "base/core/GPathBuffer.h"
 #include "pdf/content/GOClipPath.h"
 #include "pdf/content/GOGraphicState.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 namespace {
 

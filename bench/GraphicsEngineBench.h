@@ -4,7 +4,7 @@
 // swept before the stop.
 
 #include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 namespace pdfbench {
 

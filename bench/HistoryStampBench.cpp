@@ -13,7 +13,7 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
 #include "certification/sessions/GpwHistoryCheckSum.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GANativePDFFile.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "BenchScratch.h"
 #include "base/core/GMD4.h"
 #include "certification/sessions/GpwHistoryCheckSumVerifier.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 namespace {
 

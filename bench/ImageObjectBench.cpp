@@ -22,7 +22,7 @@
 #include "base/io/GPathName.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOImage.h"

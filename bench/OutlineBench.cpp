@@ -18,7 +18,7 @@
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"
 #include "support/ClassicPdf.h"

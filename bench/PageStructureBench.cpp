@@ -24,7 +24,7 @@
 #include "pdf/content/GOContent.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/processing/GOContentBounds.h"
 #include "pdf/processing/GOPageSignature.h"

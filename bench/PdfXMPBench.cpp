@@ -22,7 +22,7 @@
 #include "core/metadata/EmbeddedXMPMetadata.h"
 #include "core/metadata/PdfFixtures.h"
 #include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 namespace {
 

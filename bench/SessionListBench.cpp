@@ -28,7 +28,7 @@
 #include "certification/sessions/GpwSession.h"
 #include "certification/sessions/GpwSessionManager.h"
 #include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GADoc.h"
 
 namespace {

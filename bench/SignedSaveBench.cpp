@@ -20,7 +20,7 @@
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GODocSignParams.h"
 

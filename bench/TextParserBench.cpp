@@ -15,7 +15,7 @@
 
 #include "BenchChild.h"
 #include "TextParserFuzzEntries.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 namespace {
 

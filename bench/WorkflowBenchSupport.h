@@ -12,7 +12,7 @@
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/WorkflowTestSupport.h"
 #include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 namespace workflowbench {
 

@@ -22,7 +22,7 @@
 #include "certification/sessions/GpwActiveSessionCertify1.h"
 #include "certification/sessions/GpwRemovedSignatures.h"
 #include "certification/sessions/GpwSessionStamp.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"

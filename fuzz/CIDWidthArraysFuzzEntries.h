@@ -21,7 +21,7 @@
 #include "base/core/GException.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/fontresources/GOCIDMetricsTable.h"
 #include "pdf/fontresources/GOGlyphArrayItem.h"
 #include "pdf/objects/GAArray.h"

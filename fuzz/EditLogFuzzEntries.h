@@ -20,7 +20,7 @@
 #include "base/io/GPathName.h"
 #include "certification/sessions/EditCategoryTable.h"
 #include "certification/sessions/GpwEditLog.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 

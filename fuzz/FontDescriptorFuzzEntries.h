@@ -18,7 +18,7 @@
 #include "base/core/GString.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/fontresources/GOFontDictBuilder.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GANumber.h"

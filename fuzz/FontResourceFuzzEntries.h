@@ -24,7 +24,7 @@
 #include "fonts/encodings/GFEncodingSimple.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/fontresources/GOSimpleFontResource.h"

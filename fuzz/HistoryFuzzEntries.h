@@ -27,7 +27,7 @@
 #include "certification/sessions/GpwHistoryCheckSumVerifier.h"
 #include "certification/sessions/GpwHistorySession.h"
 #include "pdf/document/GAObjectCache.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"

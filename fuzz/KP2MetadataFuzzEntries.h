@@ -23,7 +23,7 @@
 #include "certification/kp2/KP2Session.h"
 #include "certification/kp2/KP2User.h"
 #include "core/metadata/KP2Metadata.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "support/ClassicPdf.h"
 
 namespace vandrelfuzz {

@@ -3,7 +3,7 @@
 
 #include "OCPropertiesFuzzEntries.h"
 #include "QuietXmpToolkit.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     vandrelfuzz::SilenceXmpToolkit();

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "PdfXMPFuzzEntries.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     GOLib::Initialize();

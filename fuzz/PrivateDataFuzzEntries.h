@@ -17,7 +17,7 @@
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
 #include "certification/sessions/GpwPrivateDataReaderWriter.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GADoc.h"
 
 namespace vandrelfuzz {

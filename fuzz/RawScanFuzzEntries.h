@@ -16,7 +16,7 @@
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
 #include "certification/sessions/GpwPDFFileElement.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GANativePDFFile.h"
 
 namespace vandrelfuzz {

@@ -27,7 +27,7 @@
 #include "certification/sessions/GpwActiveSession.h"
 #include "certification/sessions/GpwHistorySession.h"
 #include "certification/sessions/GpwSessionManager.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GADoc.h"
 
 namespace vandrelfuzz {

@@ -26,7 +26,7 @@
 #include "pdf/content/GOText.h"
 #include "pdf/content/GOTextIterator.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/fontresources/GOType0FontResource.h"
 #include "pdf/objects/GADict.h"

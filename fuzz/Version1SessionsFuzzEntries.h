@@ -22,7 +22,7 @@
 #include "certification/sessions/GpwCertificateLegacyPreflight.h"
 #include "certification/sessions/GpwSessionRecord.h"
 #include "certification/sessions/GpwVersion1Data.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GADoc.h"
 
 namespace vandrelfuzz {

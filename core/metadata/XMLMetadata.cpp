@@ -1,6 +1,7 @@
 #include "core/metadata/XMLMetadata.h"
 
 #include <libxml/globals.h>
+#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xpath.h>
@@ -40,7 +41,12 @@ void DropGeneric(void*, const char*, ...) {}
 
 class QuietGenericErrors {
 public:
-    QuietGenericErrors() : handler(xmlGenericError), context(xmlGenericErrorContext) {
+    QuietGenericErrors() {
+        // Set up first, so that this thread's handlers do not make
+        // libxml2's process-wide globals beside another thread.
+        xmlInitParser();
+        handler = xmlGenericError;
+        context = xmlGenericErrorContext;
         xmlSetGenericErrorFunc(nullptr, &DropGeneric);
     }
     ~QuietGenericErrors() { xmlSetGenericErrorFunc(context, handler); }
@@ -48,8 +54,8 @@ public:
     QuietGenericErrors& operator=(const QuietGenericErrors&) = delete;
 
 private:
-    xmlGenericErrorFunc handler;
-    void* context;
+    xmlGenericErrorFunc handler = nullptr;
+    void* context = nullptr;
 };
 
 const QString kJdfNamespace = QStringLiteral("http://www.CIP4.org/JDFSchema_1_1");

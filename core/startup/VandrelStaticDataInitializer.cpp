@@ -24,7 +24,7 @@
 #include "core/runtime/platform/ScriptPackageValue.h"
 #include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/startup/BaseLibraryStart.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "base/core/GSecretBuffer.h"
 #include "base/startup/GStartCount.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "presets/actionlists/GmMessages.h"
 #include "presets/database/GfmModule.h"
 

@@ -360,11 +360,16 @@ GBuffer GxfXmlLanguageTag(const GString& code) {
 
 void GxfXmlInitParser() { xmlInitParser(); }
 
-GxfXmlErrorSilencer::GxfXmlErrorSilencer()
-    : genericHandler(xmlGenericError),
-      genericContext(xmlGenericErrorContext),
-      structuredHandler(xmlStructuredError),
-      structuredContext(xmlStructuredErrorContext) {
+GxfXmlErrorSilencer::GxfXmlErrorSilencer() {
+    // A thread's first touch of libxml2's per-thread handlers makes its
+    // process-wide globals unless the parser was set up: two threads doing
+    // that at once leak one of libxml2's mutexes. The parser's set-up takes
+    // libxml2's own lock.
+    xmlInitParser();
+    genericHandler = xmlGenericError;
+    genericContext = xmlGenericErrorContext;
+    structuredHandler = xmlStructuredError;
+    structuredContext = xmlStructuredErrorContext;
     xmlSetGenericErrorFunc(nullptr, DropGeneric);
     xmlSetStructuredErrorFunc(nullptr, DropStructured);
 }

@@ -112,10 +112,10 @@ public:
     GxfXmlErrorSilencer& operator=(const GxfXmlErrorSilencer&) = delete;
 
 private:
-    xmlGenericErrorFunc genericHandler;
-    void* genericContext;
-    xmlStructuredErrorFunc structuredHandler;
-    void* structuredContext;
+    xmlGenericErrorFunc genericHandler = nullptr;
+    void* genericContext = nullptr;
+    xmlStructuredErrorFunc structuredHandler = nullptr;
+    void* structuredContext = nullptr;
 };
 
 // Parsed documents, freed with their holder.

@@ -13,7 +13,7 @@
 #include "base/io/GFileSystem.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GADocNativeImp.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GADoc.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"

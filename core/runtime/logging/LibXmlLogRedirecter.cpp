@@ -1,5 +1,6 @@
 #include "core/runtime/logging/LibXmlLogRedirecter.h"
 
+#include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 
 #include <QString>
@@ -24,6 +25,9 @@ thread_local ThreadRedirect tRedirect;
 
 LibXmlLogRedirecter::LibXmlLogRedirecter() : madeOn(&tRedirect) {
     if (tRedirect.objects++ > 0) return;
+    // Set up first, so that this thread's handlers do not make libxml2's
+    // process-wide globals beside another thread (that leaks a mutex).
+    xmlInitParser();
     tRedirect.hostHandler = xmlStructuredError;
     tRedirect.hostContext = xmlStructuredErrorContext;
     xmlSetStructuredErrorFunc(nullptr, &logLibXmlOutputStructured);

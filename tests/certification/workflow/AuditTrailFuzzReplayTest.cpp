@@ -8,7 +8,7 @@
 #include <string>
 
 #include "../../../fuzz/AuditTrailFuzzEntries.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "support/FuzzReplay.h"
 #include "support/TestPaths.h"
 

@@ -13,7 +13,7 @@
 #include "core/metadata/KP2Metadata.h"
 #include "core/metadata/Metadata.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 
 using MXCore::IJT;

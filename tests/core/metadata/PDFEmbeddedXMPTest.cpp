@@ -29,7 +29,7 @@
 #include "core/metadata/StaticMetadataManager.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 using namespace MXCore;
 

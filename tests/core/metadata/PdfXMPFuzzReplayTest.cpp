@@ -4,7 +4,7 @@
 
 #include "../../../fuzz/PdfXMPFuzzEntries.h"
 #include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "support/FuzzReplay.h"
 
 namespace {

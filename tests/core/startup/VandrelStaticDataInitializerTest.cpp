@@ -30,7 +30,7 @@
 #include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/startup/VandrelStaticDataInitializer.h"
 #include "core/startup/VandrelVariablesInitializer.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "presets/actionlists/GmLib.h"
 #include "support/FileTestSupport.h"
 #include "variables/engine/GvLib.h"

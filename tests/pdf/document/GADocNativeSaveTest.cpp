@@ -17,7 +17,7 @@
 #include "base/io/GFileSystem.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GADocSignals.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GANativeObjectBuilder.h"
 #include "pdf/file/GASecuritySettings.h"

@@ -17,7 +17,7 @@
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GADocSignals.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/filters/GAFilters.h"
 #include "pdf/objects/GAArray.h"

@@ -5,7 +5,7 @@
 
 #include "pdf/document/GALib.h"
 #include "pdf/document/GANativeObjectFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAName.h"

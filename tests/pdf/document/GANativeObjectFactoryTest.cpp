@@ -20,7 +20,7 @@
 #include "pdf/document/GADocSignals.h"
 #include "pdf/document/GALib.h"
 #include "pdf/document/GANativeObjectFactory.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"

@@ -14,7 +14,7 @@
 #include "base/io/GPartialInStream.h"
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GAStreamNativeImp.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GAInlineObjectBuilder.h"
 #include "pdf/file/GAStdNativeCipher.h"
 #include "pdf/file/GAStdSecurityHandler.h"

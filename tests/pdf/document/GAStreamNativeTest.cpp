@@ -21,7 +21,7 @@
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GAStreamNativeImp.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GADocumentSaver.h"
 #include "pdf/file/GAFileSaveSource.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOObjectImpFactory.h"
 
 namespace {

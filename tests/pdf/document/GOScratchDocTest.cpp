@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "pdf/document/GODocument.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOScratchDoc.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAException.h"

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/PageLabelFuzzEntries.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "support/FuzzReplay.h"
 #include "support/TestPaths.h"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/FormTreeFuzzEntries.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "support/FuzzReplay.h"
 
 TEST(FormTreeFuzzCorpusReplay, Seeds) {

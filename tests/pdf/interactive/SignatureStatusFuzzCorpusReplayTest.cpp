@@ -9,7 +9,7 @@
 #include <string>
 
 #include "../../../fuzz/SignatureStatusFuzzEntries.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "support/FuzzReplay.h"
 #include "support/TestPaths.h"
 

@@ -8,7 +8,7 @@
 #include "../../../fuzz/ProfileChecksFuzzEntries.h"
 #include "../../../fuzz/RepositoryContentFuzzEntries.h"
 #include "../../../fuzz/TypedValueTextFuzzEntries.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "presets/actionlists/GmLib.h"
 #include "support/FuzzReplay.h"
 

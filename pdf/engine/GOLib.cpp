@@ -1,4 +1,4 @@
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 
 #include <atomic>
 #include <exception>

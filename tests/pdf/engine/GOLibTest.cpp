@@ -16,7 +16,7 @@
 #include "pdf/document/GALib.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOErrorCodes.h"
-#include "pdf/document/GOLib.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOScratchDoc.h"
 #include "pdf/document/GOSimpleException.h"
