@@ -94,11 +94,12 @@ pdfbench::Usage Ours(const std::string& path, int items) {
             GODocument doc{GPathName(path.c_str())};
             // The page index of each page object, as a user's listing finds it.
             std::unordered_map<int32_t, int32_t> pageOf;
-            for (int32_t i = 0; i < doc.GetPageCount(); ++i) pageOf[doc.GetPageDict(i).GetObjectNumber()] = i;
+            for (int32_t i = 0; i < doc.GetPageCount(); ++i)
+                pageOf[doc.Pages().GetPageDict(i).GetObjectNumber()] = i;
             int walked = 0;
             int64_t pages = 0;
             GString title;
-            GOBookmarkWalk walk(doc.GetOutlines(false));
+            GOBookmarkWalk walk(doc.Viewer().GetOutlines(false));
             while (GOBookmark* item = walk.Next()) {
                 item->GetTitle(title);
                 const GAObject dest = item->GetDest();
@@ -117,7 +118,8 @@ pdfbench::Usage Ours(const std::string& path, int items) {
 }
 
 pdfbench::Usage OpenOnly(const std::string& path, int) {
-    return pdfbench::RunOnDocument(path, [](GODocument& doc) { return doc.GetOutlines(false) != nullptr; });
+    return pdfbench::RunOnDocument(
+        path, [](GODocument& doc) { return doc.Viewer().GetOutlines(false) != nullptr; });
 }
 
 pdfbench::Usage Qpdf(const std::string& path, int) {

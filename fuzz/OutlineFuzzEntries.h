@@ -66,7 +66,7 @@ inline void* RunOutline(void* argument) {
     try {
         GODocument doc{GPathName(run->path.c_str())};
         GOBookmark* root = nullptr;
-        OutlineTolerant([&] { root = doc.GetOutlines(false); });
+        OutlineTolerant([&] { root = doc.Viewer().GetOutlines(false); });
         if (root == nullptr) return nullptr;
         int32_t before = 0;
         if (!WalkOutline(root, before)) run->ok = false;

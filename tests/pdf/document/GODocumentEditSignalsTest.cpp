@@ -246,16 +246,16 @@ TEST_F(GODocumentEditSignalsTest, EachEditSendsItsMessagesInOrder) {
          },
          {}},
         {"set a page label",
-         [](GODocument& d, GODocument&) { d.SetPageLabel(1, GOPageLabel(1, GString("A-"), 1)); },
+         [](GODocument& d, GODocument&) { d.Viewer().SetPageLabel(1, GOPageLabel(1, GString("A-"), 1)); },
          {}},
-        {"remove the page labels", [](GODocument& d, GODocument&) { d.RemovePageLabels(); }, {}},
+        {"remove the page labels", [](GODocument& d, GODocument&) { d.Viewer().RemovePageLabels(); }, {}},
         {"add an outline item",
          [](GODocument& d, GODocument&) {
-             d.GetOutlines(true)->AppendChild(
+             d.Viewer().GetOutlines(true)->AppendChild(
                  GOObjectFactory::GetInstance()->CreateBookmark(d.GetGADoc(), GString("Two")));
          },
          {}},
-        {"remove the outlines", [](GODocument& d, GODocument&) { d.RemoveOutlines(); }, {}},
+        {"remove the outlines", [](GODocument& d, GODocument&) { d.Viewer().RemoveOutlines(); }, {}},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,10 +289,10 @@ TEST_F(GODocumentEditSignalsTest, ReadingSendsNothing) {
             annotation->LoadAppearances();
         }
         GOPageLabel label;
-        document.GetPageLabel(p, label);
+        document.Viewer().GetPageLabel(p, label);
         label.Format();
     }
-    GOBookmark* root = document.GetOutlines(false);
+    GOBookmark* root = document.Viewer().GetOutlines(false);
     ASSERT_NE(root, nullptr);
     ASSERT_EQ(root->GetCount(), 1);
     GString title;

@@ -59,7 +59,7 @@ protected:
     // Our own walk in the oracles' form: "depth title open|closed page view".
     std::string OurOutline(GODocument& doc) {
         std::string out;
-        GOBookmarkWalk walk(doc.GetOutlines(false));
+        GOBookmarkWalk walk(doc.Viewer().GetOutlines(false));
         while (GOBookmark* item = walk.Next()) {
             out += std::to_string(walk.GetDepth()) + " " + Title(item) + " " +
                    (item->IsOpen() ? "open" : "closed");
@@ -68,7 +68,7 @@ protected:
                 const GAArray array(dest);
                 int32_t page = 0;
                 while (page < doc.GetPageCount() &&
-                       doc.GetPageDict(page).GetObjectNumber() != array.Get(0).GetObjectNumber())
+                       doc.Pages().GetPageDict(page).GetObjectNumber() != array.Get(0).GetObjectNumber())
                     ++page;
                 out += " " + std::to_string(page + 1) + " /" +
                        std::string(GAName(array.Get(1)).GetBytes().GetCString());
@@ -83,7 +83,7 @@ protected:
     // mutool's marks of the same walk.
     std::string OurMarks(GODocument& doc) {
         std::string out;
-        GOBookmarkWalk walk(doc.GetOutlines(false));
+        GOBookmarkWalk walk(doc.Viewer().GetOutlines(false));
         while (GOBookmark* item = walk.Next()) {
             const char* mark = item->GetFirst() == nullptr ? "|" : item->IsOpen() ? "-" : "+";
             out += std::to_string(walk.GetDepth()) + " " + Title(item) + " " + mark + "\n";
@@ -230,7 +230,7 @@ TEST_F(GOBookmarkTest, CountExamplesAfterEachEdit) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto doc = NewDocument();
-        GOBookmark* root = doc->GetOutlines(true);
+        GOBookmark* root = doc->Viewer().GetOutlines(true);
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(row.run(*doc, root), row.want);
         const std::string path = Save(*doc, "examples.pdf");
@@ -249,14 +249,14 @@ TEST_F(GOBookmarkTest, CountExamplesAfterEachEdit) {
 // states agree with qpdf's outline reader and mutool's listing.
 TEST_F(GOBookmarkTest, EveryEditKeepsCountsAsQpdfAndMutoolRead) {
     auto doc = NewDocument(3);
-    GOBookmark* root = doc->GetOutlines(true);
+    GOBookmark* root = doc->Viewer().GetOutlines(true);
     std::map<std::string, GOBookmark*> items;
     const char* const views[] = {"Fit", "FitH", "XYZ"};
     int next = 0;
     auto add = [&](const std::string& title) {
         GOBookmark* made = Item(*doc, title.c_str());
         GAArray dest(doc->GetGADoc(), kGADirect);
-        dest.Append(doc->GetPageDict(next % 3));
+        dest.Append(doc->Pages().GetPageDict(next % 3));
         dest.Append(GAName(doc->GetGADoc(), GBuffer(views[next % 3]), kGADirect));
         ++next;
         made->SetDest(dest);
@@ -298,7 +298,7 @@ TEST_F(GOBookmarkTest, EveryEditKeepsCountsAsQpdfAndMutoolRead) {
         edit.run();
         const std::string path = Save(*doc, "edited.pdf");
         // The save released the document's items: they are found again.
-        root = doc->GetOutlines(false);
+        root = doc->Viewer().GetOutlines(false);
         GOBookmarkWalk again(root);
         while (GOBookmark* found = again.Next()) items[Title(found)] = found;
         if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("mutool")) continue;
@@ -365,7 +365,7 @@ TEST_F(GOBookmarkTest, CraftedOutlinesWalkOnceAndRecount) {
         objects.insert(objects.end(), row.outline.begin(), row.outline.end());
         const std::string path = Write("crafted.pdf", ClassicPdf(objects));
         GODocument doc(filetest::P(path));
-        GOBookmark* root = doc.GetOutlines(false);
+        GOBookmark* root = doc.Viewer().GetOutlines(false);
         ASSERT_NE(root, nullptr);
         std::vector<std::string> walked;
         std::set<GOBookmark*> seen;
@@ -398,7 +398,7 @@ TEST_F(GOBookmarkTest, CraftedOutlinesWalkOnceAndRecount) {
 
 TEST_F(GOBookmarkTest, EntriesReadAndWritten) {
     auto doc = NewDocument();
-    GOBookmark* root = doc->GetOutlines(true);
+    GOBookmark* root = doc->Viewer().GetOutlines(true);
     GOBookmark* a = Item(*doc, "A");
     root->AppendChild(a);
     GADoc& d = doc->GetGADoc();
@@ -435,7 +435,7 @@ TEST_F(GOBookmarkTest, EntriesReadAndWritten) {
     // Dest and A exclude each other.
     auto dest = [&] {
         GAArray made(d, kGADirect);
-        made.Append(doc->GetPageDict(0));
+        made.Append(doc->Pages().GetPageDict(0));
         made.Append(GAName(d, GBuffer("Fit"), kGADirect));
         return made;
     };
@@ -470,11 +470,11 @@ TEST_F(GOBookmarkTest, EntriesReadAndWritten) {
 TEST_F(GOBookmarkTest, FactoryKeepsOneItemPerDictionary) {
     auto doc = NewDocument();
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
-    EXPECT_EQ(doc->GetOutlines(false), nullptr);
-    GOBookmark* root = doc->GetOutlines(true);
+    EXPECT_EQ(doc->Viewer().GetOutlines(false), nullptr);
+    GOBookmark* root = doc->Viewer().GetOutlines(true);
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->GetDict().GetCount(), 0);
-    EXPECT_EQ(doc->GetOutlines(false), root);
+    EXPECT_EQ(doc->Viewer().GetOutlines(false), root);
     EXPECT_EQ(factory->GetBookmark(root->GetDict()), root);
     EXPECT_EQ(factory->GetBookmark(GANumber(doc->GetGADoc(), kGADirect, 1)), nullptr);
     EXPECT_TRUE(root->GetKindSet().Contains(GOObjectKind::kBookmark));
@@ -487,14 +487,14 @@ TEST_F(GOBookmarkTest, FactoryKeepsOneItemPerDictionary) {
     EXPECT_EQ(a->Clone(&shallow), a);
     // Held items outlive the removal of the outlines; the others go.
     GRef<GOBookmark> held(a);
-    doc->RemoveOutlines();
-    EXPECT_EQ(doc->GetOutlines(false), nullptr);
+    doc->Viewer().RemoveOutlines();
+    EXPECT_EQ(doc->Viewer().GetOutlines(false), nullptr);
     EXPECT_EQ(factory->GetBookmark(a->GetDict()), a);
 }
 
 TEST_F(GOBookmarkTest, MoveChildrenKeepsTheirOrder) {
     auto doc = NewDocument();
-    GOBookmark* root = doc->GetOutlines(true);
+    GOBookmark* root = doc->Viewer().GetOutlines(true);
     GOBookmark* from = Item(*doc, "from");
     GOBookmark* to = Item(*doc, "to");
     root->AppendChild(from);
