@@ -218,11 +218,7 @@ bool GODocument::NormalizePageTree() { return parts->pages.NormalizeTree(); }
 
 GODocumentPages& GODocument::Pages() { return parts->pages; }
 
-const GODocumentPages& GODocument::Pages() const { return parts->pages; }
-
 GODocumentInfo& GODocument::Info() { return parts->info; }
-
-const GODocumentInfo& GODocument::Info() const { return parts->info; }
 
 GODocumentCatalog& GODocument::Catalog() { return parts->catalog; }
 
@@ -231,8 +227,6 @@ const GODocumentCatalog& GODocument::Catalog() const { return parts->catalog; }
 GODocumentOutputIntents& GODocument::OutputIntents() { return parts->outputIntents; }
 
 GODocumentViewer& GODocument::Viewer() { return parts->viewer; }
-
-const GODocumentViewer& GODocument::Viewer() const { return parts->viewer; }
 
 GODocumentSigning& GODocument::Signing() { return parts->signing; }
 

@@ -33,13 +33,9 @@
 
 class GADocSaveParams;
 class GFileType;
-class GOBookmark;
-class GName;
 class GACloneStrategy;
 class GOCloneStrategy;
 class GODocumentImp;
-class GOInteractiveFormField;
-class GOOCProperties;
 class GOPage;
 class GOPageIndexMap;
 
@@ -82,14 +78,11 @@ public:
 
     // The parts.
     GODocumentPages& Pages();
-    const GODocumentPages& Pages() const;
     GODocumentInfo& Info();
-    const GODocumentInfo& Info() const;
     GODocumentCatalog& Catalog();
     const GODocumentCatalog& Catalog() const;
     GODocumentOutputIntents& OutputIntents();
     GODocumentViewer& Viewer();
-    const GODocumentViewer& Viewer() const;
     GODocumentSigning& Signing();
     GODocumentMessages& Messages();
 

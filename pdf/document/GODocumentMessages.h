@@ -12,11 +12,10 @@ class GODocumentPages;
 
 // How a graphics document follows the object layer's messages about its
 // PDF document: which of them drop its cached state, and the signals it
-// sends for them. It is the document's receiver of those messages and
-// ignores the ones about another PDF document. Messages arrive on the
-// sender's thread under the sending signal's mutex; the document is used by
-// one thread at a time, so a sender on another thread must not run while
-// the document is in use.
+// sends for them. It is the document's receiver of those messages: they
+// arrive on the sender's thread under the sending signal's mutex, and the
+// ones about another PDF document are ignored without touching the
+// document's state.
 class GODocumentMessages : public GReceiver<GADoc>,
                            public GReceiver<GADocWillSaveMessage>,
                            public GReceiver<GADocDidSaveMessage>,
