@@ -72,7 +72,7 @@ pdfbench::Usage Ours(const std::string& path, int records) {
         bool ok = true;
         {
             GODocument doc{GPathName(path.c_str())};
-            const GRef<GODPartTree> tree = doc.GetDPartTree();
+            const GRef<GODPartTree> tree = doc.Catalog().GetDPartTree();
             int nodes = 0;
             int pages = 0;
             int managed = 0;

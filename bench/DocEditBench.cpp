@@ -71,10 +71,10 @@ std::vector<std::string> FreshCopies(const std::vector<std::string>& sources) {
 
 bool SetInfoAndSave(const std::string& path) {
     GODocument doc{GPathName(path.c_str())};
-    doc.SetInfoValue(GName("Title"), GString("Quarterly report"));
-    doc.SetInfoValue(GName("Author"), GString("Doe, John"));
-    doc.SetInfoValue(GName("Subject"), GString("Figures of the third quarter"));
-    doc.SetInfoValue(GName("Keywords"), GString("report, quarter, figures"));
+    doc.Info().SetInfoValue(GName("Title"), GString("Quarterly report"));
+    doc.Info().SetInfoValue(GName("Author"), GString("Doe, John"));
+    doc.Info().SetInfoValue(GName("Subject"), GString("Figures of the third quarter"));
+    doc.Info().SetInfoValue(GName("Keywords"), GString("report, quarter, figures"));
     doc.Save(GADocSaveParams(0));
     return true;
 }

@@ -27,7 +27,7 @@ pdfbench::Usage Ours(const std::string& path, int pages) {
             GODocument doc{GPathName(path.c_str())};
             doc.UpdatePageCount();
             doc.NormalizePageTree();
-            return doc.GetCachedPageCount() == pages;
+            return doc.Pages().GetCachedCount() == pages;
         });
     });
 }

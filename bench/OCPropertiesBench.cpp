@@ -71,7 +71,7 @@ pdfbench::Usage Ours(const std::string& path, int members) {
         bool ok = true;
         {
             GODocument doc{GPathName(path.c_str())};
-            GOOCProperties* properties = doc.GetOCProperties();
+            GOOCProperties* properties = doc.Catalog().GetOCProperties(false);
             GOOCGroupStates states;
             properties->GetDefaultGroupStates(states);
             int visible = 0;

@@ -94,7 +94,8 @@ pdfbench::Usage Ours(const std::string& path, int items) {
             GODocument doc{GPathName(path.c_str())};
             // The page index of each page object, as a user's listing finds it.
             std::unordered_map<int32_t, int32_t> pageOf;
-            for (int32_t i = 0; i < doc.GetPageCount(); ++i) pageOf[doc.GetPageDict(i).GetObjectNumber()] = i;
+            for (int32_t i = 0; i < doc.GetPageCount(); ++i)
+                pageOf[doc.Pages().GetPageDict(i).GetObjectNumber()] = i;
             int walked = 0;
             int64_t pages = 0;
             GString title;

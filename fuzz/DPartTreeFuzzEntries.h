@@ -57,7 +57,7 @@ inline void* RunDParts(void* argument) {
     try {
         GODocument doc{GPathName(run->path.c_str())};
         GRef<GODPartTree> tree;
-        DPartTolerant([&] { tree = doc.GetDPartTree(); });
+        DPartTolerant([&] { tree = doc.Catalog().GetDPartTree(); });
         if (!tree) return nullptr;
         DPartTolerant([&] { (void)tree->GetRecordLevelName(); });
         DPartTolerant([&] { (void)tree->GetLeafLevelName(); });

@@ -69,10 +69,10 @@ inline bool WrittenAnswersAgree(GODocument& doc) {
         for (const GName* key : {&GODocumentKey::kMetadataDate, &GODocumentKey::kGTSPDFVTVersion}) {
             GOXMPReadResult kept = kGOXMPAbsent;
             GString keptText;
-            if (!doc.GetWrittenXMPInfoValue(*key, kept, keptText)) continue;
+            if (!doc.Info().GetWrittenXMPInfoValue(*key, kept, keptText)) continue;
             GString parsedText;
-            const GOXMPReadResult parsed = doc.GetXMPInfoValue(*key, parsedText);
-            if (doc.GetParsedXMPMetadata() == nullptr || kept != parsed ||
+            const GOXMPReadResult parsed = doc.Info().GetXMPInfoValue(*key, parsedText);
+            if (doc.Info().GetParsedXMPMetadata() == nullptr || kept != parsed ||
                 (kept == kGOXMPFound && !(keptText == parsedText)))
                 agree = false;
         }
@@ -86,26 +86,26 @@ inline bool FuzzInfoWrites(GODocument& doc, uint8_t choice) {
     bool agree = true;
     ForEachInfoKey([&](const GName& key) {
         GString found;
-        Tolerant([&] { found = doc.GetInfoValue(key); });
+        Tolerant([&] { found = doc.Info().GetInfoValue(key); });
         GArray<GString> list;
-        Tolerant([&] { doc.GetInfoValueList(key, list); });
+        Tolerant([&] { doc.Info().GetInfoValueList(key, list); });
         const int32_t pick = (choice + round++) % 4;
-        Tolerant([&] { doc.SetInfoValue(key, pick == 3 ? found : texts[pick]); });
+        Tolerant([&] { doc.Info().SetInfoValue(key, pick == 3 ? found : texts[pick]); });
         agree = WrittenAnswersAgree(doc) && agree;
     });
-    Tolerant([&] { doc.SetTrapped(static_cast<GOTrapped>(choice % 3)); });
+    Tolerant([&] { doc.Info().SetTrapped(static_cast<GOTrapped>(choice % 3)); });
     agree = WrittenAnswersAgree(doc) && agree;
-    Tolerant([&] { (void)doc.GetTrapped(); });
-    Tolerant([&] { (void)doc.SynchronizeInfoAndXMP((choice & 1) != 0); });
+    Tolerant([&] { (void)doc.Info().GetTrapped(); });
+    Tolerant([&] { (void)doc.Info().SynchronizeInfoAndXMP((choice & 1) != 0); });
     return WrittenAnswersAgree(doc) && agree;
 }
 
 inline void FuzzInfoReads(GODocument& doc) {
     ForEachInfoKey([&](const GName& key) {
-        Tolerant([&] { (void)doc.GetInfoValue(key); });
-        Tolerant([&] { (void)doc.GetInfoString(key); });
+        Tolerant([&] { (void)doc.Info().GetInfoValue(key); });
+        Tolerant([&] { (void)doc.Info().GetInfoString(key); });
     });
-    Tolerant([&] { (void)doc.SynchronizeInfoAndXMP(false); });
+    Tolerant([&] { (void)doc.Info().SynchronizeInfoAndXMP(false); });
 }
 
 struct DocInfoSaveRun {

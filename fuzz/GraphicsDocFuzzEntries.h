@@ -43,7 +43,7 @@ struct GraphicsDocFuzzVisitor : GOVDefault {
         void OnMemoryException(GMemoryException&) override {}
         void OnSimpleException(GSimpleException&) override {}
     } handler;
-    void Visit(GODocument& document) override { document.IsPDFVT(); }
+    void Visit(GODocument& document) override { document.Info().IsPDFVT(); }
     GExceptionHandler* GetExceptionHandler() override { return &handler; }
     GOProcessingStrategy* GetProcessingStrategy() override { return &strategy; }
     GOProcessingStrategyDefault strategy;
@@ -51,21 +51,21 @@ struct GraphicsDocFuzzVisitor : GOVDefault {
 
 inline void FuzzGraphicsDocAccessors(GODocument& doc) {
     (void)doc.GetKindSet();
-    (void)doc.MapPageIndex(-1);
+    (void)doc.Pages().MapPageIndex(-1);
     for (int i = 0; i < kGOInfoXMPMappingCount; ++i)
-        Tolerant([&] { (void)doc.GetInfoString(*GOInfoXMPMappings()[i].key); });
-    Tolerant([&] { (void)doc.IsPDF2OrVT(); });
+        Tolerant([&] { (void)doc.Info().GetInfoString(*GOInfoXMPMappings()[i].key); });
+    Tolerant([&] { (void)doc.Info().IsPDF2OrVT(); });
     GraphicsDocFuzzVisitor visitor;
     Tolerant([&] { doc.Accept(&visitor); });
     Tolerant([&] {
         GArray<GRef<GOInteractiveFormField>> fields;
-        doc.GetFormFields(fields);
+        doc.Catalog().GetFormFields(fields);
     });
     Tolerant([&] {
-        if (GRef<GODPartTree> tree = doc.GetDPartTree()) (void)tree->GetRootNode();
+        if (GRef<GODPartTree> tree = doc.Catalog().GetDPartTree()) (void)tree->GetRootNode();
     });
-    Tolerant([&] { (void)doc.GetOCProperties(); });
-    Tolerant([&] { doc.RemoveDPartTree(); });
+    Tolerant([&] { (void)doc.Catalog().GetOCProperties(false); });
+    Tolerant([&] { doc.Catalog().RemoveDPartTree(); });
     Tolerant([&] { doc.ClearCachedState(false); });
 }
 

@@ -65,7 +65,7 @@ inline void EvaluateAll(GOOCProperties& properties, GADoc& doc) {
 
 inline void FuzzOCDocument(GODocument& doc) {
     GOOCProperties* properties = nullptr;
-    OCTolerant([&] { properties = doc.GetOCProperties(); });
+    OCTolerant([&] { properties = doc.Catalog().GetOCProperties(false); });
     if (properties == nullptr) return;
     GADoc& ga = doc.GetGADoc();
     EvaluateAll(*properties, ga);

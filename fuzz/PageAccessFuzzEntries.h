@@ -163,7 +163,7 @@ inline void CheckLookups(GODocument& doc, int32_t count) {
         }
     };
     for (int32_t i = 0; i <= count && i < kMaxFuzzedPages; ++i) {
-        const std::string listed = outcome([&] { return doc.FindPageDict(i); });
+        const std::string listed = outcome([&] { return doc.Pages().FindPageDict(i); });
         const std::string walked = outcome([&] {
             if (!counted) return GOPageTree::FindPage(root, count, i, nullptr);
             return static_cast<size_t>(i) < held.size() ? held[static_cast<size_t>(i)] : GADict();
@@ -194,7 +194,7 @@ inline void* RunPageAccess(void* argument) {
         }
         CheckLookups(doc, count < 0 ? 0 : count);
         FuzzOutline(doc);
-        PageTolerant([&] { doc.PurgeUnusedPages(); });
+        PageTolerant([&] { doc.Pages().PurgeUnusedPages(); });
     } catch (const GException&) {
     }
     return nullptr;

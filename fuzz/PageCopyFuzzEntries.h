@@ -31,7 +31,7 @@ constexpr int32_t kMaxCopiedPages = 64;
 
 inline void FillCopyTarget(GODocument& target) {
     target.InsertNewPage(0, GRect{0, 0, 100, 100});
-    target.SetPageLabel(0, GOPageLabel(GOPageLabel::kLowerRoman, GString(), 1));
+    target.Viewer().SetPageLabel(0, GOPageLabel(GOPageLabel::kLowerRoman, GString(), 1));
     const GADoc doc = target.GetGADoc();
     GADict root = doc.GetRoot();
     GADict group(doc, kGAIndirect);

@@ -34,7 +34,7 @@ inline void ReadLabels(GODocument& doc, int32_t count) {
     for (int32_t i = 0; i < count && i < kMaxLabelledPages; ++i) {
         LabelTolerant([&] {
             GOPageLabel label(GOPageLabel::kDecimal, GString(), i + 1);
-            doc.GetPageLabel(i, label);
+            doc.Viewer().GetPageLabel(i, label);
             // A label is bounded whatever its number.
             if (label.Format().GetBuffer().GetLength() > 1 << 20) __builtin_trap();
         });
@@ -57,16 +57,16 @@ inline void* RunPageLabels(void* argument) {
             GString label;
             GOOpenActionKind kind;
             double zoom;
-            (void)doc.GetOpenAction(label, kind, zoom);
+            (void)doc.Viewer().GetOpenAction(label, kind, zoom);
         });
-        LabelTolerant([&] { (void)doc.GetPageMode(); });
-        LabelTolerant([&] { (void)doc.GetPageLayout(); });
-        LabelTolerant([&] { (void)doc.GetReadingDirection(); });
-        LabelTolerant([&] { (void)doc.HasRequirement(kRequirementOCInteract); });
+        LabelTolerant([&] { (void)doc.Viewer().GetPageMode(); });
+        LabelTolerant([&] { (void)doc.Viewer().GetPageLayout(); });
+        LabelTolerant([&] { (void)doc.Viewer().GetReadingDirection(); });
+        LabelTolerant([&] { (void)doc.Viewer().HasRequirement(kRequirementOCInteract); });
         if (count <= 0) return nullptr;
         const int32_t page = static_cast<int32_t>(run->size % static_cast<size_t>(count));
         LabelTolerant(
-            [&] { doc.SetPageLabel(page, GOPageLabel(GOPageLabel::kUpperRoman, GString("x"), 3)); });
+            [&] { doc.Viewer().SetPageLabel(page, GOPageLabel(GOPageLabel::kUpperRoman, GString("x"), 3)); });
         ReadLabels(doc, count);
     } catch (const GException&) {
     }

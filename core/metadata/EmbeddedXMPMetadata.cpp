@@ -750,19 +750,19 @@ void EmbeddedXMPMetadata::syncXMPWithInfoDict(GODocument& document) {
         // document below puts its XMP into the catalog, and where the
         // document takes its Info side for the newer one (a file without a
         // Metadata stream), that Info side already is the loaded XMP's.
-        for (const auto& [key, text] : texts) document.SetInfoDictValue(GName(key), engineText(text));
+        for (const auto& [key, text] : texts) document.Info().SetInfoDictValue(GName(key), engineText(text));
         if (created.isValid()) document.GetGADoc().SetCreationDate(engineDate(created));
         if (modified.isValid()) {
             document.GetGADoc().SetModDate(engineDate(modified));
             // The save keeps this date rather than stamping its own.
-            document.SetExplicitModDate(true);
+            document.Info().SetExplicitModDate(true);
         }
     }
     // Then each text as an entry of the document, which brings its own XMP
     // in line with it.
     for (const auto& [key, text] : texts) {
         PDFEngineHold engine;
-        document.SetInfoValue(GName(key), engineText(text));
+        document.Info().SetInfoValue(GName(key), engineText(text));
     }
 }
 

@@ -67,33 +67,58 @@ Registry& Documents() {
 
 }  // namespace
 
-GODocument::GODocument(int) : countedUser(true) {
+// Declared in the order they refer to each other; the messages go first.
+struct GODocument::Parts {
+    Parts(GODocument& document, GADoc& doc)
+        : pages(document),
+          pageEdits(document, pages),
+          info(document, doc),
+          catalog(document, doc, pages),
+          outputIntents(document, doc),
+          save(document, signing),
+          viewer(document, doc),
+          messages(document, pages, info) {}
+
+    GODocumentPages pages;
+    GODocumentPageEdits pageEdits;
+    GODocumentInfo info;
+    GODocumentCatalog catalog;
+    GODocumentOutputIntents outputIntents;
+    GODocumentSigning signing;
+    GODocumentSave save;
+    GODocumentViewer viewer;
+    GODocumentMessages messages;
+};
+
+GODocument::GODocument(int) : countedUser(true), parts(std::make_unique<Parts>(*this, doc)) {
     imp = GOObjectImpFactory::GetInstance()->CreateDocumentImp(this);
-    messages.Connect();
+    parts->messages.ConnectAll();
     doc.Open();
     EnsureCatalog();
     SetFileType(GFileTypeRegistry::FindByID(kPdfFileTypeID));
-    Register();
+    Documents().Add(doc);
 }
 
-GODocument::GODocument(const GPathName& path) : doc(path), countedUser(true) {
+GODocument::GODocument(const GPathName& path)
+    : doc(path), countedUser(true), parts(std::make_unique<Parts>(*this, doc)) {
     imp = GOObjectImpFactory::GetInstance()->CreateDocumentImp(this);
-    messages.Connect();
-    Register();
+    parts->messages.ConnectAll();
+    Documents().Add(doc);
 }
 
 GODocument::GODocument(const GPathName& path, const GBuffer& password)
-    : doc(path, password, true), countedUser(true) {
+    : doc(path, password, true), countedUser(true), parts(std::make_unique<Parts>(*this, doc)) {
     imp = GOObjectImpFactory::GetInstance()->CreateDocumentImp(this);
-    messages.Connect();
-    Register();
+    parts->messages.ConnectAll();
+    Documents().Add(doc);
 }
 
-GODocument::GODocument(const GADoc& wrapped, int counted) : doc(wrapped), countedUser(counted != 0) {
+GODocument::GODocument(const GADoc& wrapped, int counted)
+    : doc(wrapped), countedUser(counted != 0), parts(std::make_unique<Parts>(*this, doc)) {
     imp = GOObjectImpFactory::GetInstance()->CreateDocumentImp(this);
-    messages.Connect();
+    parts->messages.ConnectAll();
     if (countedUser) doc.Open();
-    Register();
+    Documents().Add(doc);
 }
 
 GODocument::~GODocument() {
@@ -110,7 +135,7 @@ GODocument::~GODocument() {
         // A destructor reports nothing; the document is gone either way.
     }
     // No message reaches the document once its own part is gone.
-    messages.Disconnect();
+    parts->messages.DisconnectAll();
     imp.reset();
 }
 
@@ -134,8 +159,6 @@ void GODocument::Accept(GOVisitor* visitor) {
         handler->Handle();
     }
 }
-
-void GODocument::Register() { Documents().Add(doc); }
 
 int32_t GODocument::GetWrapperCount(const GADoc& doc) { return Documents().Count(doc); }
 
@@ -180,81 +203,64 @@ void GODocument::EnsureCatalog() {
 }
 
 void GODocument::ClearCachedState(bool releaseFactoryCache) {
-    outputIntents.Clear();
-    pages.ForgetOrder();
-    info.ForgetParsed();
-    catalog.Forget();
-    pages.ReleaseAll();
+    parts->outputIntents.Clear();
+    parts->pages.ForgetOrder();
+    parts->info.ForgetParsed();
+    parts->catalog.Forget();
+    parts->pages.ReleaseAll();
     if (releaseFactoryCache && GOObjectFactory::GetInstance() != nullptr)
         GOObjectFactory::GetInstance()->ReleaseDocument(doc);
 }
 
-GRef<GOPage> GODocument::GetPage(int32_t number) { return pages.GetPage(number); }
+void GODocument::UpdatePageCount() { parts->pages.UpdateCount(); }
+
+bool GODocument::NormalizePageTree() { return parts->pages.NormalizeTree(); }
+
+GODocumentPages& GODocument::Pages() { return parts->pages; }
+
+GODocumentInfo& GODocument::Info() { return parts->info; }
+
+GODocumentCatalog& GODocument::Catalog() { return parts->catalog; }
+
+const GODocumentCatalog& GODocument::Catalog() const { return parts->catalog; }
+
+GODocumentOutputIntents& GODocument::OutputIntents() { return parts->outputIntents; }
+
+GODocumentViewer& GODocument::Viewer() { return parts->viewer; }
+
+GODocumentSigning& GODocument::Signing() { return parts->signing; }
+
+GODocumentMessages& GODocument::Messages() { return parts->messages; }
+
+void GODocument::SetPageIndexMap(GOPageIndexMap* map) { parts->pages.SetIndexMap(map); }
+
+GRef<GOPage> GODocument::GetPage(int32_t number) { return parts->pages.GetPage(number); }
 
 GRef<GOPage> GODocument::GetPageForDestination(const GAObject& destination) {
-    return pages.GetPageForDestination(destination);
+    return parts->pages.GetPageForDestination(destination);
 }
 
-void GODocument::Receive(int32_t id, const GADoc& message) { messages.Receive(id, message); }
+int32_t GODocument::GetPageCount() { return parts->pages.GetCount(); }
 
-void GODocument::Receive(int32_t id, const GADocWillSaveMessage& message) { messages.Receive(id, message); }
+void GODocument::RemovePage(int32_t number) { parts->pageEdits.RemovePage(number); }
 
-void GODocument::Receive(int32_t id, const GADocDidSaveMessage& message) { messages.Receive(id, message); }
-
-void GODocument::Receive(int32_t id, const GPair<GADoc, int>& message) { messages.Receive(id, message); }
-
-void GODocument::Receive(int32_t id, const GADocInsertPagesMessage& message) {
-    messages.Receive(id, message);
+void GODocument::InsertNewPage(int32_t number, const GRect& mediaBox) {
+    parts->pageEdits.InsertNewPage(number, mediaBox);
 }
 
-void GODocument::Receive(int32_t id, const GADocMovePagesMessage& message) { messages.Receive(id, message); }
-
-void GODocument::Receive(int32_t id, const GADocDeletePagesMessage& message) {
-    messages.Receive(id, message);
+void GODocument::InsertPage(int32_t number, const GRef<GOPage>& page) {
+    parts->pageEdits.InsertPage(number, page);
 }
 
-void GODocument::Receive(int32_t id, const GADocDidChangePagesMessage& message) {
-    messages.Receive(id, message);
+void GODocument::MovePage(int32_t to, int32_t from) { parts->pageEdits.MovePage(to, from); }
+
+void GODocument::InsertPages(int32_t number, GODocument& source, int32_t first, int32_t count, bool forms,
+                             GACloneStrategy* strategy) {
+    parts->pageEdits.InsertPages(number, source, first, count, forms, strategy);
 }
 
-void GODocument::Receive(int32_t id, const GADocReplacePagesMessage& message) {
-    messages.Receive(id, message);
-}
+void GODocument::SetSignatureParams(GODocSignParams params) { parts->signing.SetParams(std::move(params)); }
 
-void GODocument::Receive(int32_t id, const GAOCDidChangeMessage& message) { messages.Receive(id, message); }
+void GODocument::Save(const GADocSaveParams& params) { parts->save.Save(params); }
 
-void GODocument::Update(GSubjectT<>* subject, int32_t aspect) { info.Update(subject, aspect); }
-
-GAObject GODocument::GetOutlinesDict(bool create) {
-    if (create) CheckPermissions(GOPermission::kModify);
-    return imp->GetOutlinesDict(create);
-}
-
-void GODocument::RemoveOutlines() {
-    CheckPermissions(GOPermission::kModify);
-    imp->RemoveOutlines();
-}
-
-void GODocument::SetPageLabel(int32_t index, const GOPageLabel& label) {
-    CheckPermissions(GOPermission::kModify);
-    viewer.SetPageLabel(index, label);
-}
-
-void GODocument::RemovePageLabels() {
-    CheckPermissions(GOPermission::kModify);
-    viewer.RemovePageLabels();
-}
-
-void GODocument::SetPDFVersion(int32_t major, int32_t minor) {
-    CheckPermissions(GOPermission::kModify);
-    doc.SetVersion(major, minor);
-}
-
-void GODocument::DemoteUnconfirmedDPartMetadata() {
-    try {
-        if (!IsPDF2OrVT()) return;
-        if (const GRef<GODPartTree> tree = GetDPartTree()) tree->DemoteUnconfirmedMetadata();
-    } catch (const GException&) {
-        // The save goes on with the parts as far as they got.
-    }
-}
+GOXMPMetadata* GODocument::GetXMPMetadata(bool create) { return parts->info.GetXMPMetadata(create); }

@@ -2,6 +2,7 @@
 
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOSimpleException.h"
@@ -64,6 +65,20 @@ void GODocumentCatalog::LoadOCProperties(bool create) {
 
 void GODocumentCatalog::ReleaseOCProperties() {
     if (ocLockCount <= 0) ocProperties.reset();
+}
+
+void GODocumentCatalog::DemoteUnconfirmedDPartMetadata() {
+    try {
+        if (!document.Info().IsPDF2OrVT()) return;
+        if (const GRef<GODPartTree> tree = GetDPartTree()) tree->DemoteUnconfirmedMetadata();
+    } catch (const GException&) {
+        // The save goes on with the parts as far as they got.
+    }
+}
+
+void GODocumentCatalog::SetPDFVersion(int32_t major, int32_t minor) {
+    document.CheckPermissions(GOPermission::kModify);
+    doc.SetVersion(major, minor);
 }
 
 void GODocumentCatalog::Forget() {

@@ -24,17 +24,38 @@ public:
     GODocumentCatalog(const GODocumentCatalog&) = delete;
     GODocumentCatalog& operator=(const GODocumentCatalog&) = delete;
 
+    // The fields of the interactive form, one for each entry of the
+    // AcroForm's Fields, in order; the list is emptied first.
     void GetFormFields(GArray<GRef<GOInteractiveFormField>>& fields);
 
+    // The document-part tree, loaded on first use when the catalog has a
+    // DPartRoot; null otherwise.
     GRef<GODPartTree> GetDPartTree() const;
+    // A new tree object over the catalog's DPartRoot, or over a new empty
+    // root that goes into the catalog (modify or owner right needed).
     GRef<GODPartTree> CreateDPartTree();
+    // Dissolves the tree, keeping the pages, and removes DPartRoot (modify
+    // or owner right needed); nothing without a tree.
     void RemoveDPartTree();
+    // For PDF 2 or later and PDF/VT: every document-part node whose metadata
+    // is not confirmed has its managed entries moved to the suspect ones.
+    // Failures end the step quietly.
+    void DemoteUnconfirmedDPartMetadata();
 
+    // The optional-content properties: over the catalog's OCProperties, or,
+    // with create, a new empty object when the catalog has none; null when
+    // there is none.
     GOOCProperties* GetOCProperties(bool create);
+    // Makes the optional-content properties object when there is none.
     void LoadOCProperties(bool create);
+    // Deletes it unless it is locked.
     void ReleaseOCProperties();
     void LockOCProperties() { ++ocLockCount; }
     void UnlockOCProperties() { --ocLockCount; }
+
+    // The document's PDF version (GADoc::SetVersion); modify or owner right
+    // needed, as for the other catalog writes.
+    void SetPDFVersion(int32_t major, int32_t minor);
 
     // Drops the document-part tree and, unless locked, the optional-content
     // properties, first removing OCProperties from the catalog when they

@@ -415,8 +415,8 @@ GOXMPMetadata* GODocumentInfo::GetXMPMetadata(bool create) {
         if (meta != nullptr) DecideXMPAuthority();
     }
     if (meta == nullptr && create) meta = factory->GetXMPMetadata(doc, true, false);
-    if (meta != nullptr && !document.GetSubjects().Contains(meta)) {
-        meta->Attach(&document, 0);
+    if (meta != nullptr && !GetSubjects().Contains(meta)) {
+        meta->Attach(this, 0);
         // What the authority and the PDF/VT test read of each packet written.
         meta->KeepWrittenAnswer(GOXMPNamespaces::kXMP, "MetadataDate");
         meta->KeepWrittenAnswer(GOXMPNamespaces::kPDFVT, "GTS_PDFVTVersion");
@@ -746,7 +746,7 @@ void GODocumentInfo::ReleaseXMPMetadata() {
         } catch (const GException&) {
             failure = std::current_exception();
         }
-        meta->Detach(&document);
+        meta->Detach(this);
     }
     xmpStream.Reset();
     parsedXMP.reset();
@@ -853,7 +853,7 @@ void GODocumentInfo::Update(GSubjectT<>* subject, int32_t aspect) {
 void GODocumentInfo::StopObserving() {
     if (GOObjectFactory* factory = GOObjectFactory::GetInstance()) {
         GOXMPMetadata* meta = factory->GetXMPMetadata(doc, false, false);
-        if (meta != nullptr && document.GetSubjects().Contains(meta)) meta->Detach(&document);
+        if (meta != nullptr && GetSubjects().Contains(meta)) meta->Detach(this);
     }
 }
 

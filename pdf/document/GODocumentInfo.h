@@ -83,34 +83,66 @@ void SetXMPValueFromList(GOXMPMetadata& meta, const GOInfoXMPMapping& row, const
 // The document information of a graphics document, kept in step on both
 // sides: the Info dictionary and the XMP packet of the catalog's Metadata
 // stream, with the decision which side wins and the parse of the packet the
-// catalog holds. The document holds it and delegates to it; the operations
-// are told at GODocument::GetXMPMetadata and after.
-class GODocumentInfo {
+// catalog holds. It observes the shared XMP object (the object factory's
+// for the PDF document), which notifies it before it serialises its packet.
+//
+// Reads of the XMP side go through the parsed cache (the catalog's stream),
+// writes through the shared XMP object; every write of the shared object
+// puts its packet back into the catalog, and a failure of that write passes
+// to the caller. The writes that are not told otherwise ask the document's
+// modify or owner right (1122100, nothing changed).
+class GODocumentInfo : public GObserverT<> {
 public:
     GODocumentInfo(GODocument& document, GADoc& doc);
-    ~GODocumentInfo();
+    ~GODocumentInfo() override;
     GODocumentInfo(const GODocumentInfo&) = delete;
     GODocumentInfo& operator=(const GODocumentInfo&) = delete;
 
+    // The shared XMP object: the cached one, else one read from the
+    // Metadata stream (which decides the authority), else with create a new
+    // empty one; null when there is none. This part observes it.
     GOXMPMetadata* GetXMPMetadata(bool create);
+    // The value of a key from the side that wins (see IsXMPAuthoritative).
     GString GetInfoValue(const GName& key);
     void GetInfoValueList(const GName& key, GArray<GString>& list);
+    // Modify or owner right needed; then the XMP side, the Info side (with
+    // the caller's text) and the packet write. An XMP date row with a text
+    // that is no PDF date raises 1119004 before anything is written.
     void SetInfoValue(const GName& key, const GString& text);
     void SetInfoValueList(const GName& key, const GArray<GString>& list);
+    // Removes the key on both sides (modify or owner right needed); true
+    // when either side held it.
     bool RemoveInfoValue(const GName& key);
     GOTrapped GetTrapped();
+    // Modify or owner right needed; unknown removes the value.
     void SetTrapped(GOTrapped state);
+    // The XMP side wins: its MetadataDate (or ModifyDate) is not earlier
+    // than the Info ModDate. Without a parsed packet the Info side wins.
     bool IsXMPAuthoritative();
+    // Brings both sides into step from the side that wins, key by key; true
+    // when anything was written (the packet then goes into the catalog).
+    // Without keepAllAuthors only the first creator stays.
     bool SynchronizeInfoAndXMP(bool keepAllAuthors);
+    // Writes the shared object's packet into the catalog, when there is one.
     void WriteXMPMetadata();
+    // Empties the shared object, writes its packet (which the Info side then
+    // fills again), and drops it and the parsed cache.
     void ReleaseXMPMetadata();
 
+    // The Info side alone: a string under key (decoded); false otherwise.
     bool GetInfoDictValue(const GName& key, GString& text) const;
     GString GetInfoDictValue(const GName& key) const;
+    // ModDate through the object layer (a text that is no PDF date writes
+    // the current time); any other key as a text string, the Info
+    // dictionary made when missing.
     void SetInfoDictValue(const GName& key, const GString& text);
+    // The XMP side alone, from the parsed cache.
     GOXMPReadResult GetXMPInfoValue(const GName& key, GString& text);
+    // The text of GetXMPInfoValue; empty when absent.
     GString GetInfoString(const GName& key);
     GOXMPReadResult GetXMPInfoList(const GName& key, GArray<GString>& list);
+    // The XMP side alone, on the shared object (made when missing); no
+    // permission check and no packet write.
     void SetXMPInfoValue(const GName& key, const GString& text);
     void SetXMPInfoList(const GName& key, const GArray<GString>& list);
     GOTrapped GetXMPTrapped();
@@ -118,22 +150,36 @@ public:
     GOXMPReadResult GetXMPTrapped(GOTrapped& state);
     bool GetInfoTrapped(GOTrapped& state) const;
     GOXMPReadResult GetXMPTrappedText(GBuffer& text);
+    // The bytes of a name or a string.
     bool GetInfoTrappedText(GBuffer& text) const;
+    // The empty text removes.
     void SetXMPTrappedText(const GBuffer& text);
     void SetInfoTrappedText(const GBuffer& text);
+    // The authority as decided now.
     GOInfoAuthority GetInfoAuthority() const { return infoAuthority; }
+    // Set by a successful SetInfoValue of ModDate: the save keeps that date
+    // and the MetadataDate follows it.
     bool HasExplicitModDate() const { return explicitModDate; }
     void SetExplicitModDate(bool value) { explicitModDate = value; }
 
+    // The parse of the catalog's Metadata stream, kept while the catalog
+    // holds that stream; null without one, or when it does not parse.
     GOXMPMetadata* GetParsedXMPMetadata();
+    // The XMP GTS_PDFVTVersion is exactly "PDF/VT-1" or "PDF/VT-2".
     bool IsPDFVT();
+    // The XMP side of a key of one row as the parsed cache would give it,
+    // answered by the shared object from the packet it last wrote (see
+    // GOXMPMetadata::GetWrittenAnswer) while the catalog holds that stream
+    // and the cache is not yet for it; false when it cannot answer.
     bool GetWrittenXMPInfoValue(const GName& key, GOXMPReadResult& result, GString& text);
+    // PDF 2 or later, or PDF/VT.
     bool IsPDF2OrVT();
 
     // The shared XMP object is about to serialise its packet: MetadataDate
     // is stamped and both sides brought into step, tolerating failures.
-    void Update(GSubjectT<>* subject, int32_t aspect);
-    // The document stops observing the shared XMP object; none is made.
+    using GObserverT<>::Update;
+    void Update(GSubjectT<>* subject, int32_t aspect) override;
+    // Stops observing the shared XMP object; none is made.
     void StopObserving();
     // Drops the parse of the packet.
     void ForgetParsed();

@@ -14,17 +14,19 @@ using namespace GODocumentSignal;
 GODocumentMessages::GODocumentMessages(GODocument& document, GODocumentPages& pages, GODocumentInfo& info)
     : document(document), pages(pages), info(info) {}
 
-void GODocumentMessages::Connect() {
-    GReceiver<GADocWillSaveMessage>& willSave = document;
-    GReceiver<GADoc>& whole = document;
-    GReceiver<GADocDidSaveMessage>& didSave = document;
-    GReceiver<GPair<GADoc, int>>& content = document;
-    GReceiver<GADocInsertPagesMessage>& insert = document;
-    GReceiver<GADocDeletePagesMessage>& remove = document;
-    GReceiver<GADocMovePagesMessage>& move = document;
-    GReceiver<GADocDidChangePagesMessage>& changed = document;
-    GReceiver<GADocReplacePagesMessage>& replace = document;
-    GReceiver<GAOCDidChangeMessage>& optional = document;
+GODocumentMessages::~GODocumentMessages() { DisconnectAll(); }
+
+void GODocumentMessages::ConnectAll() {
+    GReceiver<GADocWillSaveMessage>& willSave = *this;
+    GReceiver<GADoc>& whole = *this;
+    GReceiver<GADocDidSaveMessage>& didSave = *this;
+    GReceiver<GPair<GADoc, int>>& content = *this;
+    GReceiver<GADocInsertPagesMessage>& insert = *this;
+    GReceiver<GADocDeletePagesMessage>& remove = *this;
+    GReceiver<GADocMovePagesMessage>& move = *this;
+    GReceiver<GADocDidChangePagesMessage>& changed = *this;
+    GReceiver<GADocReplacePagesMessage>& replace = *this;
+    GReceiver<GAOCDidChangeMessage>& optional = *this;
     willSave.Connect(GADocSignal::kWillSave);
     whole.Connect(kReleaseObjects);
     didSave.Connect(kDidSave);
@@ -44,24 +46,24 @@ void GODocumentMessages::Connect() {
 namespace {
 
 template <class M>
-void DisconnectAll(GReceiver<M>& receiver) {
+void DropConnections(GReceiver<M>& receiver) {
     for (int32_t id : receiver.GetIDs()) receiver.Disconnect(id);
 }
 
 }  // namespace
 
-void GODocumentMessages::Disconnect() {
+void GODocumentMessages::DisconnectAll() {
     try {
-        DisconnectAll<GADocWillSaveMessage>(document);
-        DisconnectAll<GADoc>(document);
-        DisconnectAll<GADocDidSaveMessage>(document);
-        DisconnectAll<GPair<GADoc, int>>(document);
-        DisconnectAll<GADocInsertPagesMessage>(document);
-        DisconnectAll<GADocDeletePagesMessage>(document);
-        DisconnectAll<GADocMovePagesMessage>(document);
-        DisconnectAll<GADocDidChangePagesMessage>(document);
-        DisconnectAll<GADocReplacePagesMessage>(document);
-        DisconnectAll<GAOCDidChangeMessage>(document);
+        DropConnections<GADocWillSaveMessage>(*this);
+        DropConnections<GADoc>(*this);
+        DropConnections<GADocDidSaveMessage>(*this);
+        DropConnections<GPair<GADoc, int>>(*this);
+        DropConnections<GADocInsertPagesMessage>(*this);
+        DropConnections<GADocDeletePagesMessage>(*this);
+        DropConnections<GADocMovePagesMessage>(*this);
+        DropConnections<GADocDidChangePagesMessage>(*this);
+        DropConnections<GADocReplacePagesMessage>(*this);
+        DropConnections<GAOCDidChangeMessage>(*this);
     } catch (const GException&) {
         // The receivers' own destructors disconnect what is left.
     }

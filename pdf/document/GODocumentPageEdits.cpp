@@ -144,12 +144,12 @@ void GODocumentPageEdits::MovePage(int32_t to, int32_t from) {
 
 void GODocumentPageEdits::InsertPages(int32_t number, GODocument& source, int32_t first, int32_t count,
                                       bool forms, GACloneStrategy* strategy) {
-    const bool wasInserting = document.IsInsertingPages();
-    document.SetInsertingPages(true);
+    const bool wasInserting = document.Messages().IsInsertingPages();
+    document.Messages().SetInsertingPages(true);
     struct Restore {
         GODocument& document;
         bool value;
-        ~Restore() { document.SetInsertingPages(value); }
+        ~Restore() { document.Messages().SetInsertingPages(value); }
     } restore{document, wasInserting};
     document.CheckPermissions(GOPermission::kAssemble);
     // A copy into the source itself would walk what it is writing.

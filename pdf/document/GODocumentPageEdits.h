@@ -5,7 +5,6 @@
 #include "base/core/GRef.h"
 
 class GACloneStrategy;
-class GACloneStrategy;
 class GODocument;
 class GODocumentPages;
 class GOPage;

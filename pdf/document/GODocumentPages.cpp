@@ -40,7 +40,7 @@ public:
     explicit PageTreeNormalizer(const GADoc& doc) : doc(doc) {}
 
     bool Step(GADict node, int32_t depth) {
-        if (depth > GODocument::kMaxPageTreeDepth) throw GAExWrongObjectType();
+        if (depth > GODocumentPages::kMaxTreeDepth) throw GAExWrongObjectType();
         if (!GOPageTree::IsInnerNode(node)) return false;
         if (!visited.insert(NodeKey(node)).second) throw GAExWrongObjectType();
         const GAArray kids = node.GetArray(kKids);
@@ -51,7 +51,7 @@ public:
         for (int32_t i = 0; i < count; ++i) {
             // A kid that receives nothing and is no Pages node is left as
             // it is: it need not be loaded.
-            if (!inherits && depth < GODocument::kMaxPageTreeDepth && IsLeaf(kids, i)) continue;
+            if (!inherits && depth < GODocumentPages::kMaxTreeDepth && IsLeaf(kids, i)) continue;
             GADict kid(kids.Get(i));
             for (const GName* key : {&kResources, &kMediaBox, &kCropBox, &kRotate}) {
                 if (!node.Has(*key) || kid.Has(*key)) continue;

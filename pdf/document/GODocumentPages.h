@@ -24,6 +24,8 @@ class GOPageIndexMap;
 // page list that runs of edits keep beside the tree, and the page-index map
 // that translates a caller's page numbers. The document holds it and
 // delegates to it; like the document it is used by one thread at a time.
+// Page objects are shared while anybody holds them and must not outlive the
+// document.
 class GODocumentPages {
 public:
     explicit GODocumentPages(GODocument& document);
@@ -61,19 +63,32 @@ public:
     // Moves the inheritable entries of the Pages nodes onto their kids, once
     // (see GODocument::NormalizePageTree).
     bool NormalizeTree();
+    // The deepest Pages tree NormalizeTree walks.
+    static constexpr int32_t kMaxTreeDepth = 256;
 
     GRef<GOPage> GetPage(int32_t number);
     GRef<GOPage> GetPageForDestination(const GAObject& destination);
+    // The page dictionary of a page index; invalid when there is none. A
+    // leaf that is no page, a cycle or a too deep tree gives 1000000.
     GADict FindPageDict(int32_t index);
+    // The dictionary of the (mapped) page index: the cached page's, else
+    // the page tree's.
     GADict GetPageDict(int32_t index);
+    // The page index of a page dictionary, from its Parent chain.
     static int32_t GetPageIndexOfDict(const GADict& page);
+    // The value of key in the name tree under root; null when absent.
     static GAObject LookupNameTree(const GADict& root, const GBuffer& key);
-    GOPageParentMemo& GetParentBoxMemo(int32_t above) { return parentBoxMemos[above != 0]; }
+    // The page box reads' memo of the last Parent walked (above 0), or of
+    // the last Parent's Parent (above 1).
+    GOPageParentMemo& GetParentBoxMemo(int32_t above = 0) { return parentBoxMemos[above != 0]; }
+    // The box fallbacks of pages without their own.
     const GOPageBoxFallbacks& GetBoxFallbacks() const { return boxFallbacks; }
     void SetBoxFallbacks(const GOPageBoxFallbacks& fallbacks) { boxFallbacks = fallbacks; }
 
-    // The page cache and its pins.
+    // The page cache and its pins; pinned pages stay cached, and each pin
+    // needs its own unpin. The count is of the pages cached now.
     int32_t GetCachedPageObjectCount() const { return static_cast<int32_t>(cache.size()); }
+    // Takes the cache entry of index out (its page released).
     void RemoveCachedPage(int32_t index);
     // The page joins the cache at index unless another is cached there.
     void AddCachedPage(int32_t index, const GRef<GOPage>& page);
@@ -82,6 +97,7 @@ public:
     void PurgeUnusedPages();
     void PinPage(int32_t index);
     void UnpinPage(int32_t index);
+    // The pinned page indexes, one entry per pin.
     const GArray<int32_t>& GetPinnedPages() const { return pins; }
     // Drops the page object of index unless somebody else holds it, pinned
     // or not; the pins stay.

@@ -7,9 +7,12 @@
 #include "base/core/GDateValue.h"
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GODocumentSignedSave.h"
+#include "pdf/document/GODocumentSigning.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -32,27 +35,23 @@ GString NowAsPDFDate() {
 
 }  // namespace
 
-GODocumentSave::GODocumentSave(GODocument& document) : document(document) {}
+GODocumentSave::GODocumentSave(GODocument& document, GODocumentSigning& signing)
+    : document(document), signing(signing) {}
 
-GODocumentSave::~GODocumentSave() = default;
-
-void GODocumentSave::SetSignatureParams(GODocSignParams&& params) {
-    signatureParams = std::make_unique<GODocSignParams>(std::move(params));
-}
-
-void GODocumentSave::RefreshDocumentParts() { document.DemoteUnconfirmedDPartMetadata(); }
+void GODocumentSave::RefreshDocumentParts() { document.Catalog().DemoteUnconfirmedDPartMetadata(); }
 
 void GODocumentSave::StampSaveDates() {
     using namespace GODocumentKey;
-    if (document.GetXMPMetadata(false) == nullptr) return;
+    GODocumentInfo& info = document.Info();
+    if (info.GetXMPMetadata(false) == nullptr) return;
     try {
-        const bool wasExplicit = document.HasExplicitModDate();
-        const GString date = wasExplicit ? document.GetInfoValue(kModDate) : NowAsPDFDate();
-        if (document.IsPDFVT()) document.SetXMPInfoValue(kGTSPDFVTModDate, date);
+        const bool wasExplicit = info.HasExplicitModDate();
+        const GString date = wasExplicit ? info.GetInfoValue(kModDate) : NowAsPDFDate();
+        if (info.IsPDFVT()) info.SetXMPInfoValue(kGTSPDFVTModDate, date);
         // The packet written here takes the date as its MetadataDate too.
-        document.SetInfoValue(kModDate, date);
-        document.SetExplicitModDate(wasExplicit);
-        document.SetXMPInfoValue(kMetadataDate, date);
+        info.SetInfoValue(kModDate, date);
+        info.SetExplicitModDate(wasExplicit);
+        info.SetXMPInfoValue(kMetadataDate, date);
     } catch (const GOSimpleException& e) {
         // A refused right ends the stamping, not the save.
         if (e.GetCode() != GOExceptionCode::kNoModifyPermission &&
@@ -63,11 +62,11 @@ void GODocumentSave::StampSaveDates() {
 
 void GODocumentSave::Save(const GADocSaveParams& params) {
     // For this save only, whatever becomes of it.
-    std::unique_ptr<GODocSignParams> sign = std::move(signatureParams);
+    std::unique_ptr<GODocSignParams> sign = signing.TakeParams();
     GSignal<GOSaveMessage>::Instance(GODocumentSignal::kWillSave)->Send(GOSaveMessage{&document, &params});
     // A receiver of the will-save message may ask for this very save to be
     // signed.
-    if (signatureParams) sign = std::move(signatureParams);
+    if (signing.HasParams()) sign = signing.TakeParams();
     document.UpdatePageCount();
     GSignal<GODocument*>::Instance(GODocumentSignal::kWillChange)->Send(&document);
     try {

@@ -1,22 +1,18 @@
 #pragma once
 
-#include <memory>
-
 class GADocSaveParams;
 class GODocument;
-class GODocSignParams;
+class GODocumentSigning;
 
-// The save of a graphics document and the signature parameters kept for the
-// next one (see GODocument::Save). The document holds it and delegates to it.
+// The save of a graphics document, plainly or signed with the parameters
+// its signing part holds (see GODocument::Save). The document holds it and
+// delegates to it.
 class GODocumentSave {
 public:
-    explicit GODocumentSave(GODocument& document);
-    ~GODocumentSave();
+    GODocumentSave(GODocument& document, GODocumentSigning& signing);
     GODocumentSave(const GODocumentSave&) = delete;
     GODocumentSave& operator=(const GODocumentSave&) = delete;
 
-    void SetSignatureParams(GODocSignParams&& params);
-    bool HasSignatureParams() const { return signatureParams != nullptr; }
     void Save(const GADocSaveParams& params);
 
 private:
@@ -28,5 +24,5 @@ private:
     void StampSaveDates();
 
     GODocument& document;
-    std::unique_ptr<GODocSignParams> signatureParams;
+    GODocumentSigning& signing;
 };

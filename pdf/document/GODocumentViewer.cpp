@@ -341,7 +341,7 @@ bool GODocumentViewer::SetOpenActionOnce(const GString& label, GOOpenActionKind 
     GADict dict(action);
     dict.Put(K::kS, Name(doc, V::kGoTo));
     GAArray dest(doc, kGAIndirect);
-    dest.Append(document.GetPageDict(found));
+    dest.Append(document.Pages().GetPageDict(found));
     if (kind >= kOpenXYZ && kind <= kOpenFitBV) {
         dest.Append(Name(doc, *kKindNames[kind]));
         if (kind == kOpenXYZ) {
@@ -388,9 +388,21 @@ void GODocumentViewer::GetPageLabel(int32_t index, GOPageLabel& label) const {
 }
 
 void GODocumentViewer::SetPageLabel(int32_t index, const GOPageLabel& label) {
+    document.CheckPermissions(GOPermission::kModify);
     document.GetImp()->SetPageLabel(index, label);
 }
 
 void GODocumentViewer::RemovePageLabels() {
+    document.CheckPermissions(GOPermission::kModify);
     if (HasPageLabels()) document.GetImp()->RemovePageLabels();
+}
+
+GAObject GODocumentViewer::GetOutlinesDict(bool create) {
+    if (create) document.CheckPermissions(GOPermission::kModify);
+    return document.GetImp()->GetOutlinesDict(create);
+}
+
+void GODocumentViewer::RemoveOutlines() {
+    document.CheckPermissions(GOPermission::kModify);
+    document.GetImp()->RemoveOutlines();
 }

@@ -7,6 +7,7 @@
 
 class GADoc;
 class GANumberTree;
+class GAObject;
 class GODocument;
 
 // The navigation pane a viewer opens; full screen is a flag of its own.
@@ -66,7 +67,8 @@ enum GOOpenActionKind : int32_t {
 constexpr double kZoomUnchanged = -32768;
 
 // The viewer settings of the catalog and its ViewerPreferences, the open
-// action, and the page labels of the PageLabels number tree. Nothing is
+// action, the page labels of the PageLabels number tree and the outlines
+// (through the document's implementation). Nothing is
 // cached: every read looks at the catalog, every write changes it. The
 // setters ask the modify or owner right (1122100 before anything changes);
 // a value of another type where a name or a boolean is read raises the
@@ -115,6 +117,12 @@ public:
     static bool FindPageLabelRange(const GANumberTree& tree, int32_t index, int32_t& start, int32_t& end);
     void SetPageLabel(int32_t index, const GOPageLabel& label);
     void RemovePageLabels();
+
+    // The catalog's outline dictionary (see GODocumentImp::GetOutlinesDict;
+    // its item is GOBookmark::OutlinesOf's); creating it and removing the
+    // outlines ask the modify or owner right.
+    GAObject GetOutlinesDict(bool create);
+    void RemoveOutlines();
 
 private:
     // The formatted label of a page index.

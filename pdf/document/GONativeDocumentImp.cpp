@@ -61,7 +61,7 @@ void GONativeDocumentImp::InsertNewPage(int32_t index, const GRect& mediaBox) {
 
 void GONativeDocumentImp::InsertPage(int32_t index, const GRef<GOPage>& page) {
     GODocument* document = GetDocument();
-    document->PurgeUnusedPages();
+    document->Pages().PurgeUnusedPages();
     GADict dict = page->GetDict();
     InsertPageDict(index, dict);
 }

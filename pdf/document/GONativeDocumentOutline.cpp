@@ -41,18 +41,18 @@ void GONativeDocumentImp::SetPageLabel(int32_t index, const GOPageLabel& label) 
     GODocument& document = *GetDocument();
     GADoc& doc = document.GetGADoc();
     GADict root = doc.GetRoot();
-    if (!document.HasPageLabels()) {
+    if (!document.Viewer().HasPageLabels()) {
         GADict labels(doc, kGAIndirect);
         root.Put(GODocumentKey::kPageLabels, labels);
         GANumberTree made(labels, doc);
         made.Insert(0, GOPageLabel(GOPageLabel::kDecimal, GString(), 1).MakeDictionary(doc));
     }
     GOPageLabel current(GOPageLabel::kDecimal, GString(), index + 1);
-    document.GetPageLabel(index, current);
+    document.Viewer().GetPageLabel(index, current);
     if (current == label) return;
     GANumberTree tree(GADict(root.Get(GODocumentKey::kPageLabels)), doc);
     int32_t start = 0, end = 0;
-    if (!GODocument::FindPageLabelRange(tree, index, start, end)) return;
+    if (!GODocumentViewer::FindPageLabelRange(tree, index, start, end)) return;
     tree.Insert(index, label.MakeDictionary(doc));
     if (index < end) {
         GOPageLabel after = current;
@@ -60,12 +60,12 @@ void GONativeDocumentImp::SetPageLabel(int32_t index, const GOPageLabel& label) 
         tree.Insert(index + 1, after.MakeDictionary(doc));
     } else if (index < INT32_MAX) {
         GOPageLabel next(GOPageLabel::kDecimal, GString(), index + 2);
-        document.GetPageLabel(index + 1, next);
+        document.Viewer().GetPageLabel(index + 1, next);
         if (next.Continues(label)) tree.Remove(index + 1);
     }
     if (index > 0 && index == start) {
         GOPageLabel previous(GOPageLabel::kDecimal, GString(), index);
-        document.GetPageLabel(index - 1, previous);
+        document.Viewer().GetPageLabel(index - 1, previous);
         if (label.Continues(previous)) tree.Remove(index);
     }
 }

@@ -390,7 +390,7 @@ void GONativeDocumentImp::InsertPagesFrom(int32_t index, GODocument& source, int
     const int32_t last = static_cast<int32_t>(std::min<int64_t>(int64_t{first} + count, available));
     GODocument& target = *GetDocument();
     const GADoc doc = target.GetGADoc();
-    const bool labels = source.HasPageLabels() || target.HasPageLabels();
+    const bool labels = source.Viewer().HasPageLabels() || target.Viewer().HasPageLabels();
 
     // One walk over the source's tree; a tree whose counts disagree with
     // its leaves is asked page by page.
@@ -400,7 +400,7 @@ void GONativeDocumentImp::InsertPagesFrom(int32_t index, GODocument& source, int
     std::vector<std::pair<GADict, GADict>> pairs;
     for (int32_t i = first; i < last; ++i) {
         const int32_t t = index + (i - first);
-        const GADict from = listed ? sourcePages[static_cast<size_t>(i)] : source.FindPageDict(i);
+        const GADict from = listed ? sourcePages[static_cast<size_t>(i)] : source.Pages().FindPageDict(i);
         if (!from.IsValid()) throw GAExWrongObjectType();
         // A page object of its own, so that the source's cache stays as it is.
         const GRef<GOPage> page(new GOPage(&source, from, i));
@@ -411,8 +411,8 @@ void GONativeDocumentImp::InsertPagesFrom(int32_t index, GODocument& source, int
         strategy.Register(from, to);
         if (labels) {
             GOPageLabel label;
-            source.GetPageLabel(i, label);
-            target.SetPageLabel(t, label);
+            source.Viewer().GetPageLabel(i, label);
+            target.Viewer().SetPageLabel(t, label);
         }
         MergePageOptionalContent(source, from, strategy);
         pairs.emplace_back(from, to);
@@ -471,7 +471,7 @@ void GONativeDocumentImp::MergePageOptionalContent(GODocument& source, const GAD
             continue;
         }
         const GADict copy(CopyInto(group, strategy, doc));
-        GOOCProperties* properties = target.GetOCProperties(true);
+        GOOCProperties* properties = target.Catalog().GetOCProperties(true);
         if (!IsDict(targetRoot.Get(kOCProperties))) targetRoot.Put(kOCProperties, properties->GetDict());
         properties->AddGroup(copy, false);
         added.push_back({group, copy});

@@ -380,7 +380,7 @@ void GOPage::SetIsolatedGroup(bool isolated) {
 }
 
 int32_t GOPage::GetPageIndex() const {
-    return document != nullptr ? document->MapPageIndex(storedIndex) : storedIndex;
+    return document != nullptr ? document->Pages().MapPageIndex(storedIndex) : storedIndex;
 }
 
 GADict GOPage::GetViewModeDict() const {
@@ -528,7 +528,7 @@ void GOPage::TagLastModified() {
 
 GRef<GODPartNode> GOPage::GetDPartNode() const {
     if (document == nullptr || dict.Get(kDPart).GetType() != kGADictType) return nullptr;
-    const GRef<GODPartTree> tree = document->GetDPartTree();
+    const GRef<GODPartTree> tree = document->Catalog().GetDPartTree();
     return tree ? tree->FindNode(dict.GetDict(kDPart)) : nullptr;
 }
 

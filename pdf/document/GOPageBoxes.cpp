@@ -197,13 +197,13 @@ private:
         if (failed) memo.stamp = 0;
         if (open == 0 || !parent.IsValid()) return;
         GODocument* document = page.GetDocument();
-        GOPageParentMemo* shared = document != nullptr ? &document->GetParentBoxMemo(0) : nullptr;
+        GOPageParentMemo* shared = document != nullptr ? &document->Pages().GetParentBoxMemo(0) : nullptr;
         GOPageParentMemo made;
         const GOPageParentMemo* above = &made;
         if (shared != nullptr && Kept(*shared, parent, now)) {
             above = shared;
         } else if (shared != nullptr) {
-            if (KeepWalk(parent, made, &document->GetParentBoxMemo(1), now)) {
+            if (KeepWalk(parent, made, &document->Pages().GetParentBoxMemo(1), now)) {
                 *shared = made;
                 above = shared;
             } else if (made.stamp == 0) {
@@ -504,7 +504,7 @@ bool GOPage::HasPageBox(int32_t type) const {
 
 const GOPageBoxFallbacks& GOPage::GetBoxFallbacks() const {
     if (ownFallbacks) return *ownFallbacks;
-    if (document != nullptr) return document->GetBoxFallbacks();
+    if (document != nullptr) return document->Pages().GetBoxFallbacks();
     static const GOPageBoxFallbacks defaults;
     return defaults;
 }

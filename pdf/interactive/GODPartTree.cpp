@@ -188,7 +188,7 @@ GODPartNode::GODPartNode(GODocument& document, const GADict& rootDict, GODPartNo
 
 GODPartNode::~GODPartNode() = default;
 
-GODPartTree* GODPartNode::GetTree() const { return document->GetDPartTree().Get(); }
+GODPartTree* GODPartNode::GetTree() const { return document->Catalog().GetDPartTree().Get(); }
 
 GString GODPartNode::GetName() const {
     const GODPartTree* tree = GetTree();
@@ -306,7 +306,7 @@ void GODPartNode::DetachPages() {
     if (GetPageRange(first, last)) {
         const int32_t count = document->GetPageCount();
         for (int32_t i = first; i <= last && i < count; ++i) {
-            GADict page = document->GetPageDict(i);
+            GADict page = document->Pages().GetPageDict(i);
             if (page.IsValid()) page.Remove(GName("DPart"));
         }
     }
@@ -340,12 +340,12 @@ bool GODPartNode::GetPageRange(int32_t& first, int32_t& last) const {
     first = last = -1;
     const GAObject start = dict.Get(kStart);
     if (start.GetType() != kGADictType) return false;
-    const int32_t from = document->GetPageIndexOfDict(GADict(start));
+    const int32_t from = document->Pages().GetPageIndexOfDict(GADict(start));
     if (from < 0) return false;
     const GAObject end = dict.Get(kEnd);
     int32_t to = from;
     if (end.GetType() == kGADictType && !SameObject(end, start)) {
-        to = document->GetPageIndexOfDict(GADict(end));
+        to = document->Pages().GetPageIndexOfDict(GADict(end));
         if (to < from) to = from;
     }
     first = from;
@@ -427,13 +427,13 @@ void GODPartNode::OnPageRemoved(int32_t offset) {
             dict.Remove(kStart);
             dict.Remove(kEnd);
         } else {
-            dict.Put(kStart, document->GetPageDict(pos + 1));
+            dict.Put(kStart, document->Pages().GetPageDict(pos + 1));
         }
     } else if (offset == count - 1) {
         if (count < 3)
             dict.Remove(kEnd);
         else
-            dict.Put(kEnd, document->GetPageDict(pos - 1));
+            dict.Put(kEnd, document->Pages().GetPageDict(pos - 1));
     }
 }
 
@@ -608,7 +608,7 @@ void GODPartNode::CopyFrom(const GODPartNode& source) {
             if (!page) break;
             const GADict from = page->GetDict();
             document->InsertNewPage(at, page->GetPageBox(GOPage::kMediaBox));
-            GADict made = document->GetPageDict(at);
+            GADict made = document->Pages().GetPageDict(at);
             GAPartialCloneStrategy strategy;
             if (from.Get(kParent).IsValid()) strategy.ExcludeObject(from.Get(kParent));
             if (from.Get(kDPartKey).IsValid()) strategy.ExcludeObject(from.Get(kDPartKey));

@@ -101,7 +101,7 @@ GOBookmark* GOBookmark::Create(const GADoc& doc, const GString& title) {
 }
 
 GOBookmark* GOBookmark::OutlinesOf(GODocument& document, bool create) {
-    return Of(document.GetOutlinesDict(create));
+    return Of(document.Viewer().GetOutlinesDict(create));
 }
 
 const GOObjectKindSet& GOBookmark::GetKindSet() const {

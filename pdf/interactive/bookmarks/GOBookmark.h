@@ -51,7 +51,7 @@ public:
     static GOBookmark* Of(const GAObject& dict);
     // A new item with the title, kept like the others.
     static GOBookmark* Create(const GADoc& doc, const GString& title);
-    // The outline root of document, the item of GODocument::GetOutlinesDict;
+    // The outline root of document, the item of GODocumentViewer::GetOutlinesDict;
     // null without Outlines unless create.
     static GOBookmark* OutlinesOf(GODocument& document, bool create);
 

@@ -763,11 +763,11 @@ TEST_F(GpwEditLoggerTest, OpeningAndListingADocumentAddsNoRecord) {
         fields[i]->GetType();
     }
     GArray<GOOCGroup*> groups;
-    ASSERT_NE(opened.GetOCProperties(), nullptr);
-    opened.GetOCProperties()->GetAllGroups(groups);
+    ASSERT_NE(opened.Catalog().GetOCProperties(false), nullptr);
+    opened.Catalog().GetOCProperties(false)->GetAllGroups(groups);
     EXPECT_EQ(groups.GetCount(), 2);
     for (int32_t i = 0; i < groups.GetCount(); ++i) groups[i]->GetName();
-    opened.GetOCProperties()->GetDefaultConfig();
+    opened.Catalog().GetOCProperties(false)->GetDefaultConfig();
     EXPECT_EQ(log.GetRecordCount(), 0);
     EXPECT_TRUE(facade->touches.empty());
     // The logger did listen all along.

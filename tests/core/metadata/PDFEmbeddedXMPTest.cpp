@@ -273,7 +273,7 @@ TEST_F(PDFEmbeddedXMPTest, CreationDatePrefersPhotoshopDateCreated) {
     GODocument document{GPathName(path.toUtf8().constData())};
     model.syncXMPWithInfoDict(document);
     GString created;
-    ASSERT_TRUE(document.GetInfoDictValue(GName("CreationDate"), created));
+    ASSERT_TRUE(document.Info().GetInfoDictValue(GName("CreationDate"), created));
     GDateValue value;
     ASSERT_NE(value.FromPDFString(GBuffer(GOXMPUtf8(created).c_str())), 0);
     GDateValue expected(7, 6, 2019, 8, 9, 10, 0, 0, 0);

@@ -45,7 +45,7 @@ protected:
         annot.Put(GName("FT"), Name(ft));
         return annot;
     }
-    void Annotate(const GAObject& annot) { Annotate(document->FindPageDict(0), annot); }
+    void Annotate(const GAObject& annot) { Annotate(document->Pages().FindPageDict(0), annot); }
     void Annotate(GADict page, const GAObject& annot) {
         if (!page.Has(kAnnots)) page.Put(kAnnots, GAArray(Doc(), kGADirect));
         page.GetArray(kAnnots).Append(annot);
@@ -102,7 +102,7 @@ TEST_F(GODigitalSignatureSupportTest, AddingAFieldOnAPageThatDoesNotExistDoesNot
         EXPECT_FALSE(doc.IsModified());
         EXPECT_FALSE(doc.GetRoot().Has(kAcroForm));
         EXPECT_EQ(doc.GetRoot().GetCount(), entries);
-        EXPECT_FALSE(opened.FindPageDict(0).Has(kAnnots));
+        EXPECT_FALSE(opened.Pages().FindPageDict(0).Has(kAnnots));
         // An update would hold whatever the call made (the Info dictionary
         // is written again with its dates).
         opened.Save(GADocSaveParams(GADocSaveParams::kIncremental));
@@ -123,7 +123,7 @@ TEST_F(GODigitalSignatureSupportTest, FieldsAreAddedAndRemovedAndOtherToolsListT
     const GADict form = root.GetDict(kAcroForm);
     EXPECT_EQ(form.GetArray(GName("Fields")).GetCount(), 2);
     EXPECT_EQ(form.GetNumber(GName("SigFlags")).GetInt(), 1) << "a field, not yet a signature";
-    EXPECT_EQ(document->FindPageDict(1).GetArray(kAnnots).GetCount(), 1);
+    EXPECT_EQ(document->Pages().FindPageDict(1).GetArray(kAnnots).GetCount(), 1);
     EXPECT_TRUE(GODigitalSignatureSupport::HasSignatures(*document));
 
     const std::string path = folder.Native("fields.pdf");
@@ -141,12 +141,12 @@ TEST_F(GODigitalSignatureSupportTest, FieldsAreAddedAndRemovedAndOtherToolsListT
     EXPECT_EQ(messages.seen.size(), 2u) << "no field of that name: nothing sent";
     GODigitalSignatureSupport::RemoveSignatureField(Doc(), GString("Visible"));
     EXPECT_EQ(messages.seen.back(), 748);
-    EXPECT_FALSE(document->FindPageDict(1).Has(kAnnots)) << "its widget left the page";
+    EXPECT_FALSE(document->Pages().FindPageDict(1).Has(kAnnots)) << "its widget left the page";
     // The save reopened the document: its catalog as read back.
     EXPECT_EQ(Doc().GetRoot().GetDict(kAcroForm).GetArray(GName("Fields")).GetCount(), 1);
     GODigitalSignatureSupport::RemoveSignatureField(Doc(), GString("Hidden"));
     EXPECT_FALSE(Doc().GetRoot().Has(kAcroForm)) << "the last field takes the AcroForm along";
-    EXPECT_FALSE(document->FindPageDict(0).Has(kAnnots));
+    EXPECT_FALSE(document->Pages().FindPageDict(0).Has(kAnnots));
     EXPECT_FALSE(GODigitalSignatureSupport::HasSignatures(*document));
 }
 
@@ -165,13 +165,13 @@ TEST_F(GODigitalSignatureSupportTest, SignaturesAreFoundInPermsOrInASignatureWid
     GADict perms(Doc(), kGADirect);
     perms.Put(GName("DocMDP"), GADict(Doc(), kGAIndirect));
     root.Put(kPerms, perms);
-    document->FindPageDict(0).Remove(kAnnots);
+    document->Pages().FindPageDict(0).Remove(kAnnots);
     EXPECT_TRUE(GODigitalSignatureSupport::HasSignatures(*document)) << "a Perms entry";
 }
 
 TEST_F(GODigitalSignatureSupportTest, APageTreeThatLoopsIsWalkedOnce) {
     document->InsertNewPage(0, GRect{0, 0, 100, 100});
-    const GADict page = document->FindPageDict(0);
+    const GADict page = document->Pages().FindPageDict(0);
     GADict pages = Doc().GetRoot().GetDict(kPages);
     // The tree names itself among its kids, before and after the page.
     pages.GetArray(kKids).Insert(0, pages);

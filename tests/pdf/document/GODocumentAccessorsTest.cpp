@@ -12,14 +12,10 @@
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOErrorCodes.h"
-#include "pdf/document/GOPageIndexMap.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/file/GADocSaveParams.h"
-#include "pdf/interactive/GOInteractiveFormManager.h"
-#include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAArray.h"
-#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAStream.h"
@@ -78,7 +74,7 @@ TEST_F(GODocumentAccessorsTest, ReceiversAreConnectedInTheirOrderAndLeaveWithThe
     auto part = [](auto* tag, const char* name, std::vector<int32_t> ids) {
         using M = std::remove_pointer_t<decltype(tag)>;
         return Part{name, std::move(ids),
-                    [](GODocument& d) { return static_cast<GReceiver<M>&>(d).GetIDs(); },
+                    [](GODocument& d) { return static_cast<GReceiver<M>&>(d.Messages()).GetIDs(); },
                     [](int32_t id) { return GSignal<M>::Instance(id)->CountReceivers(); }};
     };
     const std::vector<Part> parts = {
@@ -228,25 +224,6 @@ TEST_F(GODocumentAccessorsTest, TheDocumentIsAModelObjectThatTakesVisitors) {
     }
 }
 
-struct ShiftMap : GOPageIndexMap {
-    int32_t ToPageIndex(int32_t number) const override { return number - 10; }
-    int32_t FromPageIndex(int32_t index) const override { return index + 10; }
-    int32_t GetHiddenPageCount() const override { return 0; }
-};
-
-TEST_F(GODocumentAccessorsTest, PageIndexesPassThroughAnInstalledMap) {
-    GODocument doc;
-    ShiftMap map;
-    for (int32_t index : {-7, -1, 0, 1, 5000}) {
-        SCOPED_TRACE(index);
-        doc.SetPageIndexMap(nullptr);
-        EXPECT_EQ(doc.MapPageIndex(index), index);
-        doc.SetPageIndexMap(&map);
-        EXPECT_EQ(doc.GetPageIndexMap(), &map);
-        EXPECT_EQ(doc.MapPageIndex(index), index + 10);
-    }
-}
-
 TEST_F(GODocumentAccessorsTest, InfoStringsComeFromTheXmpPacketAlone) {
     const std::string packet = Packet(
         "<dc:title><rdf:Alt><rdf:li xml:lang=\"de-DE\">Titel</rdf:li><rdf:li xml:lang=\"x-default\">Title "
@@ -294,8 +271,8 @@ TEST_F(GODocumentAccessorsTest, InfoStringsComeFromTheXmpPacketAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key.GetText().GetCString());
         GString text;
-        EXPECT_EQ(doc.GetXMPInfoValue(c.key, text), c.result);
-        EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(c.key)), c.text);
+        EXPECT_EQ(doc.Info().GetXMPInfoValue(c.key, text), c.result);
+        EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoString(c.key)), c.text);
     }
     EXPECT_FALSE(doc.GetGADoc().IsModified());
 
@@ -316,35 +293,35 @@ TEST_F(GODocumentAccessorsTest, OtherFormsOfListsAndAlternatives) {
     GODocument doc(filetest::P(path));
     // An unordered author list is read, and said to be of the other form.
     GString text;
-    EXPECT_EQ(doc.GetXMPInfoValue(GODocumentKey::kAuthor, text), kGOXMPWrongForm);
+    EXPECT_EQ(doc.Info().GetXMPInfoValue(GODocumentKey::kAuthor, text), kGOXMPWrongForm);
     EXPECT_EQ(GOXMPUtf8(text), "A,B");
     // Item 1 whatever its language.
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kTitle)), "Titre");
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoString(GODocumentKey::kTitle)), "Titre");
     // The first row found gives the keywords.
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kKeywords)), "k1; k2");
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoString(GODocumentKey::kKeywords)), "k1; k2");
 }
 
 TEST_F(GODocumentAccessorsTest, TheParsedPacketFollowsTheCatalogsMetadataStream) {
     const std::string path = WithPacket("follow.pdf", Packet("<pdf:Producer>First</pdf:Producer>"));
     GODocument doc(filetest::P(path));
-    GOXMPMetadata* first = doc.GetParsedXMPMetadata();
+    GOXMPMetadata* first = doc.Info().GetParsedXMPMetadata();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(doc.GetParsedXMPMetadata(), first);
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kProducer)), "First");
+    EXPECT_EQ(doc.Info().GetParsedXMPMetadata(), first);
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoString(GODocumentKey::kProducer)), "First");
     // A new stream replaces the parse; none drops it.
     GADoc& ga = doc.GetGADoc();
     const std::string second = Packet("<pdf:Producer>Second</pdf:Producer>");
     GADict dict(ga, kGADirect);
     const GArray<GAFilter> none;
     ga.GetRoot().Put("Metadata", GAStream(ga, dict, GBuffer(second.c_str()), none, false));
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kProducer)), "Second");
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoString(GODocumentKey::kProducer)), "Second");
     ga.GetRoot().Remove("Metadata");
-    EXPECT_EQ(doc.GetParsedXMPMetadata(), nullptr);
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kProducer)), "");
+    EXPECT_EQ(doc.Info().GetParsedXMPMetadata(), nullptr);
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoString(GODocumentKey::kProducer)), "");
     // Bytes that are no XMP count as no packet.
     ga.GetRoot().Put("Metadata", GAStream(ga, dict, GBuffer("<not xmp"), none, false));
-    EXPECT_EQ(doc.GetParsedXMPMetadata(), nullptr);
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(GODocumentKey::kProducer)), "");
+    EXPECT_EQ(doc.Info().GetParsedXMPMetadata(), nullptr);
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoString(GODocumentKey::kProducer)), "");
 }
 
 TEST_F(GODocumentAccessorsTest, PdfVtAndVersionTests) {
@@ -383,8 +360,8 @@ TEST_F(GODocumentAccessorsTest, PdfVtAndVersionTests) {
         if (!c.info.empty()) trailer = "/Info " + std::to_string(pdf.Add("<< " + c.info + " >>")) + " 0 R";
         const std::string path = Write("vt.pdf", pdf.Build(catalog, c.version, trailer));
         GODocument doc(filetest::P(path));
-        EXPECT_EQ(doc.IsPDFVT(), c.vt);
-        EXPECT_EQ(doc.IsPDF2OrVT(), c.pdf2OrVT);
+        EXPECT_EQ(doc.Info().IsPDFVT(), c.vt);
+        EXPECT_EQ(doc.Info().IsPDF2OrVT(), c.pdf2OrVT);
         if (!tooltest::RequireTool("pdfinfo")) continue;
         // The packet is there for other readers too.
         if (!c.packet.empty()) {
@@ -409,223 +386,9 @@ TEST_F(GODocumentAccessorsTest, ANamespaceKnownUnderAnotherPrefixDoesNotStopTheS
     EXPECT_TRUE(GOLib::Initialize());
     {
         GODocument doc(filetest::P(WithPacket("prefix.pdf", packet)));
-        EXPECT_TRUE(doc.IsPDFVT());
+        EXPECT_TRUE(doc.Info().IsPDFVT());
     }
     xmp_terminate();
-}
-
-TEST_F(GODocumentAccessorsTest, FormFieldsFollowTheAcroFormsFieldsArray) {
-    struct Case {
-        const char* name;
-        std::string acroForm;  // catalog entry; the fields are objects 4 to 6
-        std::vector<std::string> names;
-        int32_t code;
-    };
-    const std::vector<Case> cases = {
-        {"fields in order", "/AcroForm << /Fields [6 0 R 4 0 R 5 0 R] >>", {"gamma", "alpha", "beta"}, 0},
-        {"no AcroForm", "", {}, 0},
-        {"no Fields", "/AcroForm << /DA (/Helv 0 Tf 0 g) >>", {}, 0},
-        {"Fields no array", "/AcroForm << /Fields 7 >>", {}, 0},
-        {"an entry no dictionary",
-         "/AcroForm << /Fields [4 0 R 12] >>",
-         {},
-         GAExceptionCode::kWrongObjectType},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PdfBuilder pdf;
-        const int page = pdf.AddPage("/Annots [4 0 R 5 0 R 6 0 R]");
-        for (const char* field : {"alpha", "beta", "gamma"})
-            pdf.Add(std::string("<< /FT /Tx /T (") + field +
-                    ") /Type /Annot /Subtype /Widget /Rect [0 0 10 10] /P " + std::to_string(page) +
-                    " 0 R >>");
-        const std::string path = Write("form.pdf", pdf.Build(c.acroForm));
-        GODocument doc(filetest::P(path));
-        GArray<GRef<GOInteractiveFormField>> fields;
-        fields.Append(GRef<GOInteractiveFormField>());
-        EXPECT_EQ(testsupport::CodeOf([&] { doc.GetFormFields(fields); }), c.code);
-        if (c.code != 0) continue;
-        std::vector<std::string> names;
-        for (const GRef<GOInteractiveFormField>& field : fields) {
-            const GBuffer bytes = field->GetDict().GetString("T").GetBytes();
-            names.emplace_back(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
-        }
-        EXPECT_EQ(names, c.names);
-        if (!c.names.empty() && tooltest::RequireTool("qpdf")) {
-            // qpdf lists the same fields (in its own order).
-            const std::string json = Tool("qpdf --json --json-key=acroform '" + path + "'");
-            for (const std::string& name : c.names)
-                EXPECT_NE(json.find("\"fullname\": \"" + name + "\""), std::string::npos) << name;
-        }
-    }
-}
-
-// Pages 3 to 6 (four pages) in two document parts: a leaf of pages 0 and 1
-// and a leaf of page 2; page 3 has none.
-std::string DPartFile(PdfBuilder& pdf, const std::string& extraLeaf = "") {
-    const int p0 = pdf.AddPage("/DPart 10 0 R");
-    const int p1 = pdf.AddPage("/DPart 10 0 R");
-    const int p2 = pdf.AddPage("/DPart 11 0 R");
-    pdf.AddPage();
-    pdf.Add("");                                                                           // 7
-    pdf.Add("<< /Type /DPartRoot /DPartRootNode 9 0 R /RecordLevel 1 >>");                 // 8
-    pdf.Add("<< /Type /DPart /DParts [[10 0 R 11 0 R" + extraLeaf + "]] >>");              // 9
-    pdf.Add("<< /Type /DPart /Parent 9 0 R /Start " + std::to_string(p0) + " 0 R /End " +  // 10
-            std::to_string(p1) + " 0 R /DPM << /Name (first) >> >>");
-    pdf.Add("<< /Type /DPart /Parent 9 0 R /Start " + std::to_string(p2) + " 0 R >>");  // 11
-    pdf.SetBody(7, "null");
-    return pdf.Build("/DPartRoot 8 0 R");
-}
-
-TEST_F(GODocumentAccessorsTest, DocumentPartTreesLoadAreMadeAndRemoved) {
-    PdfBuilder withTree;
-    const std::string treePath = Write("dpart.pdf", DPartFile(withTree));
-    PdfBuilder plain;
-    plain.AddPage();
-    const std::string plainPath = Write("nodpart.pdf", plain.Build());
-
-    {
-        // No DPartRoot: nothing is loaded and nothing made.
-        GODocument doc(filetest::P(plainPath));
-        EXPECT_FALSE(doc.GetDPartTree());
-        EXPECT_FALSE(doc.GetGADoc().GetRoot().Has("DPartRoot"));
-        EXPECT_FALSE(doc.GetGADoc().IsModified());
-        doc.RemoveDPartTree();
-        EXPECT_FALSE(doc.GetGADoc().IsModified());
-        // Made new: an empty indirect root in the catalog.
-        GRef<GODPartTree> made = doc.CreateDPartTree();
-        ASSERT_TRUE(made);
-        const GADict root = doc.GetGADoc().GetRoot().GetDict("DPartRoot");
-        EXPECT_TRUE(root.IsIndirect());
-        EXPECT_TRUE(root.IsSame(made->GetRootDict()));
-        EXPECT_EQ(root.GetName("Type").GetBytes(), GBuffer("DPartRoot"));
-        EXPECT_EQ(doc.GetDPartTree().Get(), made.Get());
-        // Its root node names the new root as Parent.
-        ASSERT_TRUE(made->GetRootNode());
-        const GADict node = made->GetRootNode()->GetDict();
-        EXPECT_TRUE(node.IsIndirect());
-        EXPECT_TRUE(root.GetDict("DPartRootNode").IsSame(node));
-        EXPECT_TRUE(node.GetDict("Parent").IsSame(root));
-        EXPECT_EQ(node.GetName("Type").GetBytes(), GBuffer("DPart"));
-    }
-    const std::string removed = folder.Native("removed.pdf");
-    {
-        GODocument doc(filetest::P(treePath));
-        GRef<GODPartTree> loaded = doc.GetDPartTree();
-        ASSERT_TRUE(loaded);
-        EXPECT_EQ(doc.GetDPartTree().Get(), loaded.Get());
-        EXPECT_EQ(static_cast<const GODocument&>(doc).GetDPartTree().Get(), loaded.Get());
-        EXPECT_FALSE(doc.GetGADoc().IsModified());
-        // A new tree object over the same root replaces the loaded one.
-        GRef<GODPartTree> made = doc.CreateDPartTree();
-        EXPECT_NE(made.Get(), loaded.Get());
-        EXPECT_EQ(made->GetRootDict().GetObjectNumber(), 8);
-        EXPECT_EQ(doc.GetDPartTree().Get(), made.Get());
-        // The cached tree goes with the cached state and comes back.
-        doc.ClearCachedState(false);
-        GRef<GODPartTree> again = doc.GetDPartTree();
-        ASSERT_TRUE(again);
-        EXPECT_NE(again.Get(), made.Get());
-
-        const GADict node = again->GetRootNode()->GetDict();
-        const GAArray leaves = node.GetArray("DParts").GetArray(0);
-        const std::vector<GADict> leafDicts = {leaves.GetDict(0), leaves.GetDict(1)};
-        doc.RemoveDPartTree();
-        GADict catalog = doc.GetGADoc().GetRoot();
-        EXPECT_FALSE(catalog.Has("DPartRoot"));
-        EXPECT_FALSE(doc.GetDPartTree());
-        const GAArray kids = catalog.GetDict("Pages").GetArray("Kids");
-        for (int i = 0; i < kids.GetCount(); ++i) EXPECT_FALSE(kids.GetDict(i).Has("DPart")) << i;
-        EXPECT_EQ(node.GetArray("DParts").GetArray(0).GetCount(), 0);
-        for (const GADict& leaf : leafDicts) {
-            EXPECT_FALSE(leaf.Has("Start")) << leaf.GetObjectNumber();
-            EXPECT_FALSE(leaf.Has("End")) << leaf.GetObjectNumber();
-            EXPECT_EQ(leaf.Has("DPM"), leaf.GetObjectNumber() == 10);
-        }
-        doc.GetGADoc().Save(GADocSaveParams(0, filetest::P(removed), 0, 0));
-    }
-    if (!tooltest::RequireTool("qpdf")) return;
-    EXPECT_EQ(Tool("qpdf --check '" + removed + "' | grep -c 'No syntax or stream encoding errors'"), "1");
-    EXPECT_EQ(Tool("qpdf --show-npages '" + removed + "'"), "4");
-    EXPECT_EQ(Tool("qpdf --show-object=1 '" + removed + "'").find("DPartRoot"), std::string::npos);
-}
-
-TEST_F(GODocumentAccessorsTest, DocumentPartEditsNeedTheModifyRight) {
-    PdfBuilder pdf;
-    const std::string raw = Write("dpart-raw.pdf", DPartFile(pdf));
-    if (!tooltest::RequireTool("qpdf")) return;
-    const std::string restricted = folder.Native("dpart-locked.pdf");
-    Tool("qpdf --encrypt \"\" owner 256 --modify=none -- '" + raw + "' '" + restricted + "'");
-    GODocument doc(filetest::P(restricted));
-    EXPECT_TRUE(doc.GetDPartTree());
-    EXPECT_EQ(testsupport::CodeOf([&] { doc.CreateDPartTree(); }), GOExceptionCode::kNoModifyPermission);
-    EXPECT_EQ(testsupport::CodeOf([&] { doc.RemoveDPartTree(); }), GOExceptionCode::kNoModifyPermission);
-    EXPECT_FALSE(doc.GetGADoc().IsModified());
-    EXPECT_TRUE(doc.GetGADoc().GetRoot().Has("DPartRoot"));
-}
-
-TEST_F(GODocumentAccessorsTest, CyclicDocumentPartsAreDissolvedOnce) {
-    PdfBuilder pdf;
-    // The root node lists itself among its own parts: no child of its own.
-    const std::string path = Write("dpart-cycle.pdf", DPartFile(pdf, " 9 0 R"));
-    GODocument doc(filetest::P(path));
-    ASSERT_TRUE(doc.GetDPartTree()->GetRootNode());
-    EXPECT_EQ(doc.GetDPartTree()->GetRootNode()->GetChildCount(), 2);
-    doc.RemoveDPartTree();
-    EXPECT_FALSE(doc.GetGADoc().GetRoot().Has("DPartRoot"));
-    const GAArray kids = doc.GetGADoc().GetRoot().GetDict("Pages").GetArray("Kids");
-    for (int i = 0; i < kids.GetCount(); ++i) EXPECT_FALSE(kids.GetDict(i).Has("DPart")) << i;
-}
-
-TEST_F(GODocumentAccessorsTest, OptionalContentPropertiesAreLoadedOrMadeOnRequest) {
-    PdfBuilder plain;
-    plain.AddPage();
-    const std::string plainPath = Write("nooc.pdf", plain.Build());
-    {
-        GODocument doc(filetest::P(plainPath));
-        EXPECT_EQ(doc.GetOCProperties(), nullptr);
-        GOOCProperties* made = doc.GetOCProperties(true);
-        ASSERT_NE(made, nullptr);
-        EXPECT_EQ(made->GetGroupCount(), 0);
-        EXPECT_EQ(doc.GetOCProperties(), made);
-        EXPECT_TRUE(doc.GetGADoc().GetRoot().GetDict("OCProperties").IsSame(made->GetDict()))
-            << "new properties go into the catalog";
-        doc.ReleaseOCProperties();
-        GOOCProperties* bound = doc.GetOCProperties();
-        ASSERT_NE(bound, nullptr) << "bound again from the catalog";
-        EXPECT_EQ(bound->GetGroupCount(), 0);
-    }
-    // Two groups; when every one is gone by the next clearing, so is
-    // OCProperties.
-    struct Case {
-        const char* name;
-        int keep;  // groups left in OCGs
-        bool dropOCGs;
-        bool propertiesStay;
-    };
-    for (const Case& c : std::vector<Case>{{"groups kept", 2, false, true},
-                                           {"one left", 1, false, true},
-                                           {"none left", 0, false, false},
-                                           {"OCGs gone", 0, true, false}}) {
-        SCOPED_TRACE(c.name);
-        PdfBuilder pdf;
-        pdf.AddPage();
-        pdf.Add("<< /Type /OCG /Name (one) >>");
-        pdf.Add("<< /Type /OCG /Name (two) >>");
-        const std::string path = Write(
-            "oc.pdf", pdf.Build("/OCProperties << /OCGs [4 0 R 5 0 R] /D << /Order [4 0 R 5 0 R] >> >>"));
-        GODocument doc(filetest::P(path));
-        GOOCProperties* properties = doc.GetOCProperties();
-        ASSERT_NE(properties, nullptr);
-        EXPECT_EQ(properties->GetGroupCount(), 2);
-        EXPECT_TRUE(properties->GetDict().IsSame(doc.GetGADoc().GetRoot().GetDict("OCProperties")));
-        GAArray groups = properties->GetDict().GetArray("OCGs");
-        while (groups.GetCount() > c.keep) groups.Remove(groups.GetCount() - 1);
-        if (c.dropOCGs) GADict(properties->GetDict()).Remove("OCGs");
-        doc.ClearCachedState(false);
-        EXPECT_EQ(doc.GetGADoc().GetRoot().Has("OCProperties"), c.propertiesStay);
-        EXPECT_EQ(doc.GetOCProperties() != nullptr, c.propertiesStay);
-    }
 }
 
 }  // namespace

@@ -245,15 +245,15 @@ TEST_F(GODocumentEditSignalsTest, EachEditSendsItsMessagesInOrder) {
          },
          {}},
         {"set a page label",
-         [](GODocument& d, GODocument&) { d.SetPageLabel(1, GOPageLabel(1, GString("A-"), 1)); },
+         [](GODocument& d, GODocument&) { d.Viewer().SetPageLabel(1, GOPageLabel(1, GString("A-"), 1)); },
          {}},
-        {"remove the page labels", [](GODocument& d, GODocument&) { d.RemovePageLabels(); }, {}},
+        {"remove the page labels", [](GODocument& d, GODocument&) { d.Viewer().RemovePageLabels(); }, {}},
         {"add an outline item",
          [](GODocument& d, GODocument&) {
              GOBookmark::OutlinesOf(d, true)->AppendChild(GOBookmark::Create(d.GetGADoc(), GString("Two")));
          },
          {}},
-        {"remove the outlines", [](GODocument& d, GODocument&) { d.RemoveOutlines(); }, {}},
+        {"remove the outlines", [](GODocument& d, GODocument&) { d.Viewer().RemoveOutlines(); }, {}},
     };
     for (const EditCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,7 +287,7 @@ TEST_F(GODocumentEditSignalsTest, ReadingSendsNothing) {
             annotation->LoadAppearances();
         }
         GOPageLabel label;
-        document.GetPageLabel(p, label);
+        document.Viewer().GetPageLabel(p, label);
         label.Format();
     }
     GOBookmark* root = GOBookmark::OutlinesOf(document, false);

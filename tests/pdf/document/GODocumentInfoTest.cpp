@@ -168,32 +168,32 @@ TEST_F(GODocumentInfoTest, TheNineteenRowsGoBothWays) {
     body += "<dc:subject><rdf:Bag><rdf:li>k1</rdf:li><rdf:li>k2</rdf:li></rdf:Bag></dc:subject>";
     {
         GODocument doc(filetest::P(File("rows.pdf", Packet(body), "")));
-        EXPECT_TRUE(doc.IsXMPAuthoritative());
+        EXPECT_TRUE(doc.Info().IsXMPAuthoritative());
         for (const Row& row : rows) {
             SCOPED_TRACE(row.key.GetText().GetCString());
-            EXPECT_EQ(GOXMPUtf8(doc.GetInfoValue(row.key)), row.value);
+            EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoValue(row.key)), row.value);
         }
         GArray<GString> keywords;
-        doc.GetInfoValueList(kKeywords, keywords);
+        doc.Info().GetInfoValueList(kKeywords, keywords);
         EXPECT_EQ(Items(keywords), (std::vector<std::string>{"k1", "k2"}));
     }
     // The caller to both sides: every row written, read on each side alone.
     GODocument doc(filetest::P(File("empty.pdf", "", "/Producer (old)")));
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key.GetText().GetCString());
-        doc.SetInfoValue(row.key, U(row.value));
+        doc.Info().SetInfoValue(row.key, U(row.value));
         GString xmp;
-        EXPECT_EQ(doc.GetXMPInfoValue(row.key, xmp), kGOXMPFound);
+        EXPECT_EQ(doc.Info().GetXMPInfoValue(row.key, xmp), kGOXMPFound);
         // MetadataDate is stamped by every packet write.
         if (!(row.key == kMetadataDate)) {
             EXPECT_EQ(GOXMPUtf8(xmp), row.value);
         }
         GString info;
-        EXPECT_TRUE(doc.GetInfoDictValue(row.key, info));
+        EXPECT_TRUE(doc.Info().GetInfoDictValue(row.key, info));
         EXPECT_EQ(GOXMPUtf8(info), row.value);
     }
     GArray<GString> subject;
-    EXPECT_EQ(doc.GetParsedXMPMetadata()->GetBag(ns::kDC, "subject", subject), kGOXMPFound);
+    EXPECT_EQ(doc.Info().GetParsedXMPMetadata()->GetBag(ns::kDC, "subject", subject), kGOXMPFound);
     EXPECT_EQ(Items(subject), (std::vector<std::string>{"k1", "k2"}));
 }
 
@@ -225,8 +225,8 @@ TEST_F(GODocumentInfoTest, TheLaterSideWinsAndEqualOrMissingDatesGiveXmp) {
                  Packet(c.xmpDates + "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">XMP title</rdf:li>"
                                      "</rdf:Alt></dc:title>"),
                  info)));
-        EXPECT_EQ(doc.IsXMPAuthoritative(), c.xmpWins);
-        EXPECT_EQ(GOXMPUtf8(doc.GetInfoValue(kTitle)), c.xmpWins ? "XMP title" : "Info title");
+        EXPECT_EQ(doc.Info().IsXMPAuthoritative(), c.xmpWins);
+        EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoValue(kTitle)), c.xmpWins ? "XMP title" : "Info title");
     }
     // A date without a zone compares by its figures as written; a side
     // without a date that reads stands at noon on 1 January 1980, local time.
@@ -253,103 +253,103 @@ TEST_F(GODocumentInfoTest, TheLaterSideWinsAndEqualOrMissingDatesGiveXmp) {
                  Packet(c.xmpDates + "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">XMP title</rdf:li>"
                                      "</rdf:Alt></dc:title>"),
                  "/Title (Info title) /ModDate (" + c.infoModDate + ")")));
-        EXPECT_EQ(doc.IsXMPAuthoritative(), c.xmpWins);
+        EXPECT_EQ(doc.Info().IsXMPAuthoritative(), c.xmpWins);
     }
     // Without XMP the Info side wins and is what is read.
     GODocument plain(filetest::P(File("plain.pdf", "", "/Title (Only Info)")));
-    EXPECT_FALSE(plain.IsXMPAuthoritative());
-    EXPECT_EQ(GOXMPUtf8(plain.GetInfoValue(kTitle)), "Only Info");
-    EXPECT_EQ(plain.GetParsedXMPMetadata(), nullptr);
+    EXPECT_FALSE(plain.Info().IsXMPAuthoritative());
+    EXPECT_EQ(GOXMPUtf8(plain.Info().GetInfoValue(kTitle)), "Only Info");
+    EXPECT_EQ(plain.Info().GetParsedXMPMetadata(), nullptr);
     // The first write makes the packet and its stream.
-    plain.SetInfoValue(kTitle, U("New"));
-    ASSERT_NE(plain.GetParsedXMPMetadata(), nullptr);
-    EXPECT_EQ(GOXMPUtf8(plain.GetInfoString(kTitle)), "New");
+    plain.Info().SetInfoValue(kTitle, U("New"));
+    ASSERT_NE(plain.Info().GetParsedXMPMetadata(), nullptr);
+    EXPECT_EQ(GOXMPUtf8(plain.Info().GetInfoString(kTitle)), "New");
 }
 
 TEST_F(GODocumentInfoTest, AuthorsAndKeywordsKeepTheCallersTextInInfo) {
     GODocument doc(filetest::P(File("authors.pdf", "", "/Producer (x)")));
-    doc.SetInfoValue(kAuthor, U("Doe, John"));
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kAuthor)), "Doe, John");
+    doc.Info().SetInfoValue(kAuthor, U("Doe, John"));
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoDictValue(kAuthor)), "Doe, John");
     GArray<GString> creators;
-    EXPECT_EQ(doc.GetXMPInfoList(kAuthor, creators), kGOXMPFound);
+    EXPECT_EQ(doc.Info().GetXMPInfoList(kAuthor, creators), kGOXMPFound);
     EXPECT_EQ(Items(creators), (std::vector<std::string>{"Doe", "John"}));
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoValue(kAuthor)), "Doe, John");
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoValue(kAuthor)), "Doe, John");
 
-    doc.SetInfoValue(kAuthor, U("Ann; Bob"));
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kAuthor)), "Ann; Bob");
-    EXPECT_EQ(doc.GetXMPInfoList(kAuthor, creators), kGOXMPFound);
+    doc.Info().SetInfoValue(kAuthor, U("Ann; Bob"));
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoDictValue(kAuthor)), "Ann; Bob");
+    EXPECT_EQ(doc.Info().GetXMPInfoList(kAuthor, creators), kGOXMPFound);
     EXPECT_EQ(Items(creators), (std::vector<std::string>{"Ann", "Bob"}));
 
-    doc.SetInfoValue(kKeywords, U("k1, k2"));
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kKeywords)), "k1, k2");
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(kKeywords)), "k1, k2");
-    EXPECT_EQ(doc.GetXMPInfoList(kKeywords, creators), kGOXMPFound);
+    doc.Info().SetInfoValue(kKeywords, U("k1, k2"));
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoDictValue(kKeywords)), "k1, k2");
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoString(kKeywords)), "k1, k2");
+    EXPECT_EQ(doc.Info().GetXMPInfoList(kKeywords, creators), kGOXMPFound);
     EXPECT_EQ(Items(creators), (std::vector<std::string>{"k1", "k2"}));
     // Without pdf:Keywords the subjects are joined.
     doc.GetXMPMetadata(false)->DeleteProperty(ns::kPDF, "Keywords");
-    doc.WriteXMPMetadata();
+    doc.Info().WriteXMPMetadata();
     GString keywords;
-    EXPECT_EQ(doc.GetXMPInfoValue(kKeywords, keywords), kGOXMPFound);
+    EXPECT_EQ(doc.Info().GetXMPInfoValue(kKeywords, keywords), kGOXMPFound);
     EXPECT_EQ(GOXMPUtf8(keywords), "k1,k2");
 
     // A list writes every row; Info takes the first author or the join.
-    doc.SetInfoValueList(kAuthor, List({"X, Y", "Z"}));
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kAuthor)), "X, Y");
-    EXPECT_EQ(doc.GetXMPInfoList(kAuthor, creators), kGOXMPFound);
+    doc.Info().SetInfoValueList(kAuthor, List({"X, Y", "Z"}));
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoDictValue(kAuthor)), "X, Y");
+    EXPECT_EQ(doc.Info().GetXMPInfoList(kAuthor, creators), kGOXMPFound);
     EXPECT_EQ(Items(creators), (std::vector<std::string>{"X, Y", "Z"}));
-    doc.SetInfoValueList(kKeywords, List({"a", "b,c"}));
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kKeywords)), "a,\"b,c\"");
+    doc.Info().SetInfoValueList(kKeywords, List({"a", "b,c"}));
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoDictValue(kKeywords)), "a,\"b,c\"");
     // Removing goes from both sides.
-    EXPECT_TRUE(doc.RemoveInfoValue(kKeywords));
-    EXPECT_FALSE(doc.GetInfoDictValue(kKeywords, keywords));
-    EXPECT_EQ(doc.GetXMPInfoValue(kKeywords, keywords), kGOXMPAbsent);
-    EXPECT_FALSE(doc.RemoveInfoValue(kCopyright));
+    EXPECT_TRUE(doc.Info().RemoveInfoValue(kKeywords));
+    EXPECT_FALSE(doc.Info().GetInfoDictValue(kKeywords, keywords));
+    EXPECT_EQ(doc.Info().GetXMPInfoValue(kKeywords, keywords), kGOXMPAbsent);
+    EXPECT_FALSE(doc.Info().RemoveInfoValue(kCopyright));
 }
 
 TEST_F(GODocumentInfoTest, TrappedOnBothSides) {
     GODocument doc(filetest::P(File("trapped.pdf", "", "/Trapped /true")));
     // A lower-case name is no state.
-    EXPECT_EQ(doc.GetTrapped(), kGOTrappedUnknown);
+    EXPECT_EQ(doc.Info().GetTrapped(), kGOTrappedUnknown);
     GBuffer raw;
-    EXPECT_TRUE(doc.GetInfoTrappedText(raw));
+    EXPECT_TRUE(doc.Info().GetInfoTrappedText(raw));
     EXPECT_EQ(raw, GBuffer("true"));
     for (GOTrapped state : {kGOTrappedTrue, kGOTrappedFalse}) {
-        doc.SetTrapped(state);
-        EXPECT_EQ(doc.GetTrapped(), state);
-        EXPECT_EQ(doc.GetXMPTrapped(), state);
-        EXPECT_EQ(doc.GetInfoTrapped(), state);
+        doc.Info().SetTrapped(state);
+        EXPECT_EQ(doc.Info().GetTrapped(), state);
+        EXPECT_EQ(doc.Info().GetXMPTrapped(), state);
+        EXPECT_EQ(doc.Info().GetInfoTrapped(), state);
         EXPECT_EQ(GADict(doc.GetGADoc().GetInfo()).Get("Trapped").GetType(), kGANameType);
     }
-    doc.SetTrapped(kGOTrappedUnknown);
-    EXPECT_FALSE(doc.GetInfoTrappedText(raw));
-    EXPECT_EQ(doc.GetXMPTrappedText(raw), kGOXMPAbsent);
-    EXPECT_EQ(doc.GetTrapped(), kGOTrappedUnknown);
+    doc.Info().SetTrapped(kGOTrappedUnknown);
+    EXPECT_FALSE(doc.Info().GetInfoTrappedText(raw));
+    EXPECT_EQ(doc.Info().GetXMPTrappedText(raw), kGOXMPAbsent);
+    EXPECT_EQ(doc.Info().GetTrapped(), kGOTrappedUnknown);
 }
 
 TEST_F(GODocumentInfoTest, ModDateIsExplicitOnlyAfterASuccessfulWrite) {
     GODocument doc(filetest::P(File("moddate.pdf", "", "/ModDate (D:20200101000000Z)")));
-    EXPECT_EQ(CodeOf([&] { doc.SetInfoValue(kModDate, U("not a date")); }), 1119004);
-    EXPECT_FALSE(doc.HasExplicitModDate());
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kModDate)), "D:20200101000000Z");
-    EXPECT_EQ(doc.GetParsedXMPMetadata(), nullptr);
+    EXPECT_EQ(CodeOf([&] { doc.Info().SetInfoValue(kModDate, U("not a date")); }), 1119004);
+    EXPECT_FALSE(doc.Info().HasExplicitModDate());
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoDictValue(kModDate)), "D:20200101000000Z");
+    EXPECT_EQ(doc.Info().GetParsedXMPMetadata(), nullptr);
 
     // A packet write that fails reaches the caller and sets nothing.
-    doc.SetInfoValue(kTitle, U("first"));
+    doc.Info().SetInfoValue(kTitle, U("first"));
     FailingObserver failing;
     doc.GetXMPMetadata(false)->Attach(&failing, 0);
-    EXPECT_EQ(CodeOf([&] { doc.SetInfoValue(kModDate, U("D:20250102030405Z")); }), 4711);
-    EXPECT_FALSE(doc.HasExplicitModDate());
-    EXPECT_EQ(CodeOf([&] { doc.SetTrapped(kGOTrappedTrue); }), 4711);
-    EXPECT_EQ(CodeOf([&] { doc.SynchronizeInfoAndXMP(true); }), 4711);
+    EXPECT_EQ(CodeOf([&] { doc.Info().SetInfoValue(kModDate, U("D:20250102030405Z")); }), 4711);
+    EXPECT_FALSE(doc.Info().HasExplicitModDate());
+    EXPECT_EQ(CodeOf([&] { doc.Info().SetTrapped(kGOTrappedTrue); }), 4711);
+    EXPECT_EQ(CodeOf([&] { doc.Info().SynchronizeInfoAndXMP(true); }), 4711);
     doc.GetXMPMetadata(false)->Detach(&failing);
 
-    doc.SetInfoValue(kModDate, U("D:20250102030405Z"));
-    EXPECT_TRUE(doc.HasExplicitModDate());
+    doc.Info().SetInfoValue(kModDate, U("D:20250102030405Z"));
+    EXPECT_TRUE(doc.Info().HasExplicitModDate());
     // The packet's MetadataDate follows the explicit date.
     GString date;
-    EXPECT_EQ(doc.GetXMPInfoValue(kMetadataDate, date), kGOXMPFound);
+    EXPECT_EQ(doc.Info().GetXMPInfoValue(kMetadataDate, date), kGOXMPFound);
     EXPECT_EQ(GOXMPUtf8(date), "D:20250102030405Z");
-    EXPECT_EQ(doc.GetXMPInfoValue(kModDate, date), kGOXMPFound);
+    EXPECT_EQ(doc.Info().GetXMPInfoValue(kModDate, date), kGOXMPFound);
     EXPECT_EQ(GOXMPUtf8(date), "D:20250102030405Z");
 }
 
@@ -359,13 +359,13 @@ TEST_F(GODocumentInfoTest, WritesNeedTheModifyRight) {
                     "--encrypt \"\" owner 256 --assemble=n --modify=none --annotate=n --");
     if (path.empty()) TOOLTEST_ORACLE_UNAVAILABLE("qpdf");
     GODocument doc(filetest::P(path));
-    EXPECT_EQ(CodeOf([&] { doc.SetInfoValue(kTitle, U("x")); }), 1122100);
-    EXPECT_EQ(CodeOf([&] { doc.SetInfoValueList(kTitle, List({"x"})); }), 1122100);
-    EXPECT_EQ(CodeOf([&] { doc.SetTrapped(kGOTrappedTrue); }), 1122100);
-    EXPECT_EQ(CodeOf([&] { doc.RemoveInfoValue(kTitle); }), 1122100);
-    EXPECT_EQ(doc.GetParsedXMPMetadata(), nullptr);
+    EXPECT_EQ(CodeOf([&] { doc.Info().SetInfoValue(kTitle, U("x")); }), 1122100);
+    EXPECT_EQ(CodeOf([&] { doc.Info().SetInfoValueList(kTitle, List({"x"})); }), 1122100);
+    EXPECT_EQ(CodeOf([&] { doc.Info().SetTrapped(kGOTrappedTrue); }), 1122100);
+    EXPECT_EQ(CodeOf([&] { doc.Info().RemoveInfoValue(kTitle); }), 1122100);
+    EXPECT_EQ(doc.Info().GetParsedXMPMetadata(), nullptr);
     GString title;
-    EXPECT_FALSE(doc.GetInfoDictValue(kTitle, title));
+    EXPECT_FALSE(doc.Info().GetInfoDictValue(kTitle, title));
 }
 
 TEST_F(GODocumentInfoTest, SynchronisingFillsTheLosingSide) {
@@ -375,25 +375,25 @@ TEST_F(GODocumentInfoTest, SynchronisingFillsTheLosingSide) {
              Packet("<dc:creator><rdf:Seq><rdf:li>A</rdf:li><rdf:li>B</rdf:li></rdf:Seq></dc:creator>"
                     "<pdf:Producer>XMP producer</pdf:Producer><pdf:Trapped>True</pdf:Trapped>"),
              "/Producer (Info producer) /Title (Info title)")));
-    EXPECT_TRUE(doc.SynchronizeInfoAndXMP(false));
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kProducer)), "XMP producer");
+    EXPECT_TRUE(doc.Info().SynchronizeInfoAndXMP(false));
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoDictValue(kProducer)), "XMP producer");
     // Info alone had a title: it goes into XMP.
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoString(kTitle)), "Info title");
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoString(kTitle)), "Info title");
     // Only the first creator stays.
     GArray<GString> creators;
-    EXPECT_EQ(doc.GetXMPInfoList(kAuthor, creators), kGOXMPFound);
+    EXPECT_EQ(doc.Info().GetXMPInfoList(kAuthor, creators), kGOXMPFound);
     EXPECT_EQ(Items(creators), (std::vector<std::string>{"A"}));
-    EXPECT_EQ(GOXMPUtf8(doc.GetInfoDictValue(kAuthor)), "A");
-    EXPECT_EQ(doc.GetInfoTrapped(), kGOTrappedTrue);
+    EXPECT_EQ(GOXMPUtf8(doc.Info().GetInfoDictValue(kAuthor)), "A");
+    EXPECT_EQ(doc.Info().GetInfoTrapped(), kGOTrappedTrue);
 
     // An unordered creator list is read as the authors, and the Info author
     // that is its first item keeps them all.
     GODocument bag(filetest::P(File(
         "bag.pdf", Packet("<dc:creator><rdf:Bag><rdf:li>P</rdf:li><rdf:li>Q</rdf:li></rdf:Bag></dc:creator>"),
         "/Author (P)")));
-    EXPECT_EQ(GOXMPUtf8(bag.GetInfoValue(kAuthor)), "P,Q");
+    EXPECT_EQ(GOXMPUtf8(bag.Info().GetInfoValue(kAuthor)), "P,Q");
     GArray<GString> list;
-    bag.GetInfoValueList(kAuthor, list);
+    bag.Info().GetInfoValueList(kAuthor, list);
     EXPECT_EQ(Items(list), (std::vector<std::string>{"P", "Q"}));
 }
 
@@ -403,12 +403,12 @@ TEST_F(GODocumentInfoTest, ASavedFileShowsBothSidesEqualToOtherReaders) {
     const std::string out = folder.Native("out.pdf");
     {
         GODocument doc(filetest::P(path));
-        doc.SetInfoValue(kTitle, U("Saved \xC3\xBC"));
-        doc.SetInfoValue(kAuthor, U("Doe, John"));
-        doc.SetInfoValue(kSubject, U("About"));
-        doc.SetInfoValue(kKeywords, U("k1, k2"));
-        doc.SetInfoValue(kModDate, U("D:20250102030405Z"));
-        doc.SetTrapped(kGOTrappedFalse);
+        doc.Info().SetInfoValue(kTitle, U("Saved \xC3\xBC"));
+        doc.Info().SetInfoValue(kAuthor, U("Doe, John"));
+        doc.Info().SetInfoValue(kSubject, U("About"));
+        doc.Info().SetInfoValue(kKeywords, U("k1, k2"));
+        doc.Info().SetInfoValue(kModDate, U("D:20250102030405Z"));
+        doc.Info().SetTrapped(kGOTrappedFalse);
         doc.GetGADoc().Save(GADocSaveParams(0, filetest::P(out), 0, 0));
     }
     if (!tooltest::RequireTool("exiftool") || !tooltest::RequireTool("pdfinfo") ||

@@ -29,7 +29,7 @@ struct Recorder : GReceiver<GODocument*>, GReceiver<PageSignal> {
     void Receive(int32_t id, GODocument* const& document) override {
         seen.push_back(std::to_string(id) + Who(document));
         if (id == GODocumentSignal::kDidChange && watched != nullptr)
-            cachedAtDidChange.push_back(watched->GetCachedPageCount());
+            cachedAtDidChange.push_back(watched->Pages().GetCachedCount());
     }
     void Receive(int32_t id, const PageSignal& signal) override {
         seen.push_back(std::to_string(id) + Who(signal.first) + ":" + std::to_string(signal.second));
@@ -179,11 +179,11 @@ TEST_F(GODocumentMessagesTest, EachMessageDropsStateAndSendsItsSignals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         doc.UpdatePageCount();
-        ASSERT_EQ(doc.GetCachedPageCount(), 5);
+        ASSERT_EQ(doc.Pages().GetCachedCount(), 5);
         recorder.Take();
         c.send();
         EXPECT_EQ(recorder.Take(), c.signals);
-        EXPECT_EQ(doc.GetCachedPageCount() == -1, c.drops);
+        EXPECT_EQ(doc.Pages().GetCachedCount() == -1, c.drops);
     }
 }
 
@@ -205,31 +205,31 @@ TEST_F(GODocumentMessagesTest, MessagesAboutAnotherDocumentChangeNothing) {
     const std::vector<std::string> seen = recorder.Take();
     EXPECT_FALSE(seen.empty());
     for (const std::string& signal : seen) EXPECT_EQ(signal.substr(3, 1), "b") << signal;
-    EXPECT_EQ(doc.GetCachedPageCount(), 5);
-    EXPECT_EQ(doc.GetCachedPageObjectCount(), 1);
+    EXPECT_EQ(doc.Pages().GetCachedCount(), 5);
+    EXPECT_EQ(doc.Pages().GetCachedPageObjectCount(), 1);
 }
 
 TEST_F(GODocumentMessagesTest, PageMessagesReleaseUnheldPagesAndKeepThePins) {
     GODocument doc(filetest::P(FivePages()));
     GADoc& ga = doc.GetGADoc();
-    doc.PinPage(3);
-    doc.PinPage(3);
+    doc.Pages().PinPage(3);
+    doc.Pages().PinPage(3);
     doc.GetPage(3);
     GRef<GOPage> held = doc.GetPage(1);
-    EXPECT_EQ(doc.GetCachedPageObjectCount(), 2);
+    EXPECT_EQ(doc.Pages().GetCachedPageObjectCount(), 2);
     // A content message releases the pinned page nobody holds; the held one
     // stays, and the pins are as they were.
     GASendDocMessage(kPageContentChanged, GPair<GADoc, int>{ga, 3});
-    EXPECT_EQ(doc.GetCachedPageObjectCount(), 1);
+    EXPECT_EQ(doc.Pages().GetCachedPageObjectCount(), 1);
     doc.GetPage(3);
-    doc.PurgeUnusedPages();
-    EXPECT_EQ(doc.GetCachedPageObjectCount(), 2);
+    doc.Pages().PurgeUnusedPages();
+    EXPECT_EQ(doc.Pages().GetCachedPageObjectCount(), 2);
     GASendDocMessage(kPageContentChanged, GPair<GADoc, int>{ga, 1});
-    EXPECT_EQ(doc.GetCachedPageObjectCount(), 2);
+    EXPECT_EQ(doc.Pages().GetCachedPageObjectCount(), 2);
 
     // Pages about to go leave the tag set; the first missing one stops the
     // handler with the page error.
-    ga.TagObject(doc.GetPageDict(4), GName("LastModified"));
+    ga.TagObject(doc.Pages().GetPageDict(4), GName("LastModified"));
     GASendDocMessage(kWillDeletePages, GADocDeletePagesMessage{ga, 4, 4});
     int32_t code = 0;
     try {
@@ -245,12 +245,12 @@ TEST_F(GODocumentMessagesTest, OwnInsertionsKeepTheCache) {
     GADoc& ga = doc.GetGADoc();
     Recorder recorder;
     doc.UpdatePageCount();
-    doc.SetInsertingPages(true);
+    doc.Messages().SetInsertingPages(true);
     GASendDocMessage(kWillInsertPages, GADocInsertPagesMessage{ga, 4, ga, 0, 0, 0});
     GASendDocMessage(kDidInsertPages, GADocInsertPagesMessage{ga, 4, ga, 0, 0, 0});
     EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"307", "308"}));
-    EXPECT_EQ(doc.GetCachedPageCount(), 5);
-    doc.SetInsertingPages(false);
+    EXPECT_EQ(doc.Pages().GetCachedCount(), 5);
+    doc.Messages().SetInsertingPages(false);
 }
 
 TEST_F(GODocumentMessagesTest, SavingAndClosingAsTheObjectLayerSendsThem) {
@@ -275,7 +275,7 @@ TEST_F(GODocumentMessagesTest, SavingAndClosingAsTheObjectLayerSendsThem) {
     second.UpdatePageCount();
     ga.Close();
     EXPECT_EQ(recorder.Take(), (std::vector<std::string>{"307b"}));
-    EXPECT_EQ(second.GetCachedPageCount(), -1);
+    EXPECT_EQ(second.Pages().GetCachedCount(), -1);
 }
 
 TEST_F(GODocumentMessagesTest, ClosingDetachesTheDocumentFromItsXmpObject) {
@@ -285,9 +285,9 @@ TEST_F(GODocumentMessagesTest, ClosingDetachesTheDocumentFromItsXmpObject) {
         GOXMPMetadata* meta = doc.GetXMPMetadata(true);
         ASSERT_NE(meta, nullptr);
         EXPECT_EQ(meta->GetObserverCount(), 1);
-        EXPECT_TRUE(doc.GetSubjects().Contains(meta));
+        EXPECT_TRUE(doc.Info().GetSubjects().Contains(meta));
         // The document's write of the object goes into the catalog.
-        doc.SetInfoValue(GName("Title"), GString("t"));
+        doc.Info().SetInfoValue(GName("Title"), GString("t"));
         EXPECT_EQ(ga.GetRoot().Get("Metadata").GetType(), kGAStreamType);
     }
     EXPECT_EQ(GOObjectFactory::GetInstance()->GetXMPMetadata(ga, false, false), nullptr);

@@ -104,7 +104,7 @@ TEST_F(GODocumentPageCopyTest, CopiedPagesRenderLikeQpdfsCopyAndCarryWhatTheyInh
     to.InsertPages(0, from, 0, 3, false, nullptr);
     ASSERT_EQ(to.GetPageCount(), 3);
     for (int i = 0; i < 3; ++i) {
-        const GADict page = to.FindPageDict(i);
+        const GADict page = to.Pages().FindPageDict(i);
         for (const char* key : {"Resources", "MediaBox", "Rotate", "Contents"})
             EXPECT_TRUE(page.Has(GName(key))) << "page " << i << " " << key;
         EXPECT_EQ(page.GetNumber(GName("Rotate")).GetInt(), 90);
@@ -134,10 +134,11 @@ TEST_F(GODocumentPageCopyTest, ARunPastTheEndIsCutAndAnnotationsPointAtTheNewPag
     to.InsertNewPage(0, GRect(0, 0, 10, 10));
     to.InsertPages(1, from, 3, 3, false, nullptr);
     ASSERT_EQ(to.GetPageCount(), 2);
-    const GADict copied = to.FindPageDict(1);
+    const GADict copied = to.Pages().FindPageDict(1);
     const GADict annot = copied.GetArray(GName("Annots")).GetDict(0);
     EXPECT_EQ(GAObjectKey(annot.Get(GName("P"))), GAObjectKey(copied));
-    EXPECT_EQ(GAObjectKey(copied.Get(GName("Parent"))), GAObjectKey(to.FindPageDict(0).Get(GName("Parent"))));
+    EXPECT_EQ(GAObjectKey(copied.Get(GName("Parent"))),
+              GAObjectKey(to.Pages().FindPageDict(0).Get(GName("Parent"))));
     // Nothing to copy: no page, no message.
     for (auto [first, count] : {std::pair{4, 1}, std::pair{0, 0}, std::pair{1, -2}}) {
         to.InsertPages(0, from, first, count, false, nullptr);
@@ -168,12 +169,12 @@ TEST_F(GODocumentPageCopyTest, LabelsFollowTheSourceOrContinueItsNumbers) {
         GODocument from{filetest::P(source)};
         GODocument to;
         to.InsertNewPage(0, GRect(0, 0, 10, 10));
-        if (c.targetLabels) to.SetPageLabel(0, GOPageLabel(GOPageLabel::kUpperRoman, GString(), 1));
+        if (c.targetLabels) to.Viewer().SetPageLabel(0, GOPageLabel(GOPageLabel::kUpperRoman, GString(), 1));
         to.InsertPages(1, from, 1, 2, false, nullptr);
-        EXPECT_EQ(to.HasPageLabels(), c.targetLabels || c.sourceLabels[0] != 0);
+        EXPECT_EQ(to.Viewer().HasPageLabels(), c.targetLabels || c.sourceLabels[0] != 0);
         for (int i = 0; i < 2; ++i) {
             GOPageLabel label;
-            to.GetPageLabel(i + 1, label);
+            to.Viewer().GetPageLabel(i + 1, label);
             const GBuffer text = label.Format().ToBuffer(GEncoding::GetUTF8());
             EXPECT_EQ(std::string(text.GetData(), static_cast<size_t>(text.GetLength())), c.expected[i]) << i;
         }
@@ -218,7 +219,8 @@ TEST_F(GODocumentPageCopyTest, FormsMergeFieldsOfOneNameUnderOneParent) {
             EXPECT_EQ(GAObjectKey(kid.Get(GName("Parent"))), GAObjectKey(parent));
         }
         // The copied widget is the copied page's annotation.
-        EXPECT_EQ(GAObjectKey(to.FindPageDict(1).GetArray(GName("Annots")).Get(0)), GAObjectKey(kids.Get(1)));
+        EXPECT_EQ(GAObjectKey(to.Pages().FindPageDict(1).GetArray(GName("Annots")).Get(0)),
+                  GAObjectKey(kids.Get(1)));
         EXPECT_EQ(TextOf(fields.GetDict(1), "T"), "Other");
         const std::string saved = Saved(to, "merged.pdf");
         if (tooltest::RequireTool("qpdf")) {
@@ -305,10 +307,10 @@ TEST_F(GODocumentPageCopyTest, OptionalContentGroupsMatchOrAreCopiedWithTheirPla
     const GADict shared = groups.GetDict(0);
     const GADict copied = groups.GetDict(1);
     EXPECT_EQ(TextOf(copied, "Name"), "New");
-    const GADict page1 = to.FindPageDict(1);
+    const GADict page1 = to.Pages().FindPageDict(1);
     const GADict properties = page1.GetDict(GName("Resources")).GetDict(GName("Properties"));
     EXPECT_EQ(GAObjectKey(properties.Get(GName("P1"))), GAObjectKey(shared));
-    const GADict page2 = to.FindPageDict(2);
+    const GADict page2 = to.Pages().FindPageDict(2);
     EXPECT_EQ(GAObjectKey(page2.GetDict(GName("Resources")).GetDict(GName("Properties")).Get(GName("P1"))),
               GAObjectKey(copied));
     const GADict d = props.GetDict(GName("D"));
@@ -390,10 +392,11 @@ TEST_F(GODocumentPageCopyTest, ACopyLeavesTheSourceAsItWas) {
     const std::string before = Saved(from, "before.pdf");
     GODocument to;
     to.InsertNewPage(0, GRect(0, 0, 10, 10));
-    to.SetPageLabel(0, GOPageLabel(GOPageLabel::kDecimal, GString(), 5));
+    to.Viewer().SetPageLabel(0, GOPageLabel(GOPageLabel::kDecimal, GString(), 5));
     to.InsertPages(0, from, 0, 4, true, nullptr);
     EXPECT_EQ(to.GetPageCount(), 5);
-    EXPECT_FALSE(from.FindPageDict(0).Has(GName("Resources"))) << "the source's tree is not normalised";
+    EXPECT_FALSE(from.Pages().FindPageDict(0).Has(GName("Resources")))
+        << "the source's tree is not normalised";
     const std::string after = Saved(from, "after.pdf");
     // Every save makes a new second file identifier and stamps its time (the
     // two saves may fall in different seconds); the rest is the same.
@@ -425,14 +428,14 @@ TEST_F(GODocumentPageCopyTest, TheCacheMovesUpAndTheMessagesCarryTheRun) {
     GODocument to;
     for (int i = 0; i < 3; ++i) to.InsertNewPage(i, GRect(0, 0, 10 + i, 10));
     const GRef<GOPage> second = to.GetPage(1);
-    to.PinPage(2);
+    to.Pages().PinPage(2);
     Seen seen;
     to.InsertPages(1, from, 0, 3, false, nullptr);
     EXPECT_EQ(seen.log, (std::vector<std::string>{"712:0,0-2", "713:0,0-2"}));
     EXPECT_EQ(to.GetPageCount(), 6);
     EXPECT_EQ(second->GetStoredIndex(), 4);
     EXPECT_EQ(GAObjectKey(to.GetPage(4)->GetDict()), GAObjectKey(second->GetDict()));
-    EXPECT_EQ(to.FindPageDict(5).GetArray(GName("MediaBox")).GetNumber(2).GetInt(), 12);
+    EXPECT_EQ(to.Pages().FindPageDict(5).GetArray(GName("MediaBox")).GetNumber(2).GetInt(), 12);
 }
 
 // A page copied through the replace strategy takes the target's own
@@ -458,7 +461,7 @@ TEST_F(GODocumentPageCopyTest, AHandleHeldAcrossAReplacingCopyEditsTheSavedObjec
     GAShallowCloneReplaceStrategy replace(registry);
     to.InsertPages(1, from, 0, 1, false, &replace);
     ASSERT_EQ(to.GetPageCount(), 2);
-    EXPECT_TRUE(to.FindPageDict(1).Get(GName("Resources")).IsSame(held));
+    EXPECT_TRUE(to.Pages().FindPageDict(1).Get(GName("Resources")).IsSame(held));
     // The key gives the document's object, as often as it is asked.
     EXPECT_TRUE(GAObjectFromKey(GAObjectKey(held)).IsSame(held));
     EXPECT_TRUE(GAObjectFromKey(GAObjectKey(held)).IsSame(held));

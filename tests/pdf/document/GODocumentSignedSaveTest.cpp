@@ -289,7 +289,7 @@ TEST_F(GODocumentSignedSaveTest, FailuresSaveThePlainDocumentTellTheLoggerAndThr
         if (!c.encrypt) {
             EXPECT_EQ(filetest::ReadFile(path).find("/ByteRange"), std::string::npos);
         }
-        EXPECT_FALSE(doc->HasSignatureParams());
+        EXPECT_FALSE(doc->Signing().HasParams());
     }
 }
 

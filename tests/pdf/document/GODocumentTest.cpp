@@ -76,7 +76,7 @@ TEST_F(GODocumentTest, ANewDocumentHasACompleteCatalog) {
         EXPECT_EQ(pages.GetName("Type").GetBytes(), GBuffer("Pages"));
         EXPECT_EQ(pages.GetArray("Kids").GetCount(), 0);
         EXPECT_EQ(pages.GetNumber("Count").GetInt(), 0);
-        EXPECT_EQ(doc.GetCachedPageCount(), 0);
+        EXPECT_EQ(doc.Pages().GetCachedCount(), 0);
         EXPECT_EQ(GODocument::GetWrapperCount(doc.GetGADoc()), 1);
         ASSERT_NE(doc.GetFileType(), nullptr);
         EXPECT_EQ(doc.GetFileType()->GetKindID(), 1);
@@ -116,7 +116,7 @@ TEST_F(GODocumentTest, FilesOpenWithTheirPageCount) {
                                  " --show-npages '" + c.path + "' 2>/dev/null");
         auto check = [&](GODocument& doc) {
             doc.UpdatePageCount();
-            EXPECT_EQ(std::to_string(doc.GetCachedPageCount()), expected);
+            EXPECT_EQ(std::to_string(doc.Pages().GetCachedCount()), expected);
         };
         if (c.password) {
             GODocument doc(filetest::P(c.path), GBuffer(c.password));
@@ -204,13 +204,13 @@ TEST_F(GODocumentTest, EnsureCatalogCountsKidsWhenCountIsMissing) {
     GODocument doc(filetest::P(path));
     // Without a Count the tree's pages are counted.
     doc.UpdatePageCount();
-    EXPECT_EQ(doc.GetCachedPageCount(), 3);
+    EXPECT_EQ(doc.Pages().GetCachedCount(), 3);
     doc.EnsureCatalog();
     GADict root = doc.GetGADoc().GetRoot();
     EXPECT_EQ(root.GetName("Type").GetBytes(), GBuffer("Catalog"));
     EXPECT_EQ(root.GetDict("Pages").GetName("Type").GetBytes(), GBuffer("Pages"));
     EXPECT_EQ(root.GetDict("Pages").GetNumber("Count").GetInt(), 3);
-    EXPECT_EQ(doc.GetCachedPageCount(), 3);
+    EXPECT_EQ(doc.Pages().GetCachedCount(), 3);
 }
 
 TEST_F(GODocumentTest, ARecoveredCatalogWithoutTypeKeepsItsPages) {
@@ -223,7 +223,7 @@ TEST_F(GODocumentTest, ARecoveredCatalogWithoutTypeKeepsItsPages) {
     GODocument doc(filetest::P(path));
     EXPECT_TRUE(doc.GetGADoc().IsCatalogRecovered());
     doc.EnsureCatalog();
-    EXPECT_EQ(doc.GetCachedPageCount(), 3);
+    EXPECT_EQ(doc.Pages().GetCachedCount(), 3);
     GADict root = doc.GetGADoc().GetRoot();
     EXPECT_EQ(root.GetObjectNumber(), 1);
     EXPECT_EQ(root.GetName("Type").GetBytes(), GBuffer("Catalog"));
@@ -443,11 +443,11 @@ TEST_F(GODocumentTest, HandlesKeptAcrossAFullSaveToAnotherPathAnswerAsBefore) {
     const GADict resources = pageDict.GetDict("Resources");
     const GAStream content(pageDict.Get("Contents"));
     GArray<GRef<GOInteractiveFormField>> fields;
-    doc.GetFormFields(fields);
+    doc.Catalog().GetFormFields(fields);
     ASSERT_EQ(fields.GetCount(), 1);
     const GRef<GOInteractiveFormField> field = fields[0];
-    doc.LockOCProperties();
-    GOOCProperties* layers = doc.GetOCProperties();
+    doc.Catalog().LockOCProperties();
+    GOOCProperties* layers = doc.Catalog().GetOCProperties(false);
     ASSERT_NE(layers, nullptr);
     ASSERT_EQ(layers->GetGroupCount(), 1);
 
@@ -503,7 +503,7 @@ TEST_F(GODocumentTest, HandlesKeptAcrossAFullSaveToAnotherPathAnswerAsBefore) {
     doc.Save(GADocSaveParams(0, filetest::P(target), 0, 0));
     EXPECT_EQ(answers(), before);
     EXPECT_EQ(doc.GetPage(0).Get(), first.Get()) << "a page the host holds stays the document's";
-    EXPECT_EQ(doc.GetOCProperties(), layers);
+    EXPECT_EQ(doc.Catalog().GetOCProperties(false), layers);
     EXPECT_EQ(GOObjectFactory::GetInstance()->GetField(field->GetDict()).Get(), field.Get());
     // The handles are the document's objects: what they change, the next
     // save writes.
@@ -511,7 +511,7 @@ TEST_F(GODocumentTest, HandlesKeptAcrossAFullSaveToAnotherPathAnswerAsBefore) {
     const std::string again = folder.Native("again.pdf");
     doc.Save(GADocSaveParams(0, filetest::P(again), 0, 0));
     EXPECT_EQ(answers(), before);
-    doc.UnlockOCProperties();
+    doc.Catalog().UnlockOCProperties();
     if (!tooltest::RequireTool("qpdf")) return;
     for (const std::string& path : {target, again})
         EXPECT_NE(Tool("qpdf --check '" + path + "'").find("No syntax or stream encoding errors"),

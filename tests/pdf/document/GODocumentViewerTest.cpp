@@ -86,7 +86,7 @@ protected:
         std::string out;
         for (int32_t i = 0; i < doc.GetPageCount(); ++i) {
             GOPageLabel label(GOPageLabel::kDecimal, GString(), i + 1);
-            doc.GetPageLabel(i, label);
+            doc.Viewer().GetPageLabel(i, label);
             out += (i ? "\n" : "") + Utf8(label.Format());
         }
         return out;
@@ -222,7 +222,7 @@ TEST_F(GODocumentViewerTest, SetPageLabelKeepsTheMinimalTree) {
         "1\n2\ni\nA-1\nA-2\nA-3\n7\n8\n9\n10", "1\n2\ni\nA-1\nA-2\nA-3\n7\n8\n9\nA"};
     for (size_t i = 0; i < steps.size(); ++i) {
         SCOPED_TRACE(i);
-        doc->SetPageLabel(steps[i].page, steps[i].label);
+        doc->Viewer().SetPageLabel(steps[i].page, steps[i].label);
         EXPECT_EQ(OurLabels(*doc), expectedLabels[i]);
         const std::string path = Save(*doc, "set.pdf");
         if (!tooltest::RequireTool("qpdf")) continue;
@@ -234,8 +234,8 @@ TEST_F(GODocumentViewerTest, SetPageLabelKeepsTheMinimalTree) {
             EXPECT_EQ(theirs, expectedLabels[i]);
         }
     }
-    doc->RemovePageLabels();
-    EXPECT_FALSE(doc->HasPageLabels());
+    doc->Viewer().RemovePageLabels();
+    EXPECT_FALSE(doc->Viewer().HasPageLabels());
     EXPECT_EQ(OurLabels(*doc), "1\n2\n3\n4\n5\n6\n7\n8\n9\n10");
 }
 
@@ -244,14 +244,14 @@ TEST_F(GODocumentViewerTest, LabelRangesOfATreeThatStartsLate) {
     GADict root(doc->GetGADoc(), kGADirect);
     GANumberTree tree(root, doc->GetGADoc());
     int32_t start = -1, end = -1;
-    EXPECT_FALSE(GODocument::FindPageLabelRange(tree, 0, start, end));
+    EXPECT_FALSE(GODocumentViewer::FindPageLabelRange(tree, 0, start, end));
     tree.Insert(7, GOPageLabel().MakeDictionary(doc->GetGADoc()));
     tree.Insert(3, GOPageLabel().MakeDictionary(doc->GetGADoc()));
-    EXPECT_FALSE(GODocument::FindPageLabelRange(tree, 2, start, end));
-    ASSERT_TRUE(GODocument::FindPageLabelRange(tree, 5, start, end));
+    EXPECT_FALSE(GODocumentViewer::FindPageLabelRange(tree, 2, start, end));
+    ASSERT_TRUE(GODocumentViewer::FindPageLabelRange(tree, 5, start, end));
     EXPECT_EQ(start, 3);
     EXPECT_EQ(end, 6);
-    ASSERT_TRUE(GODocument::FindPageLabelRange(tree, 7, start, end));
+    ASSERT_TRUE(GODocumentViewer::FindPageLabelRange(tree, 7, start, end));
     EXPECT_EQ(start, 7);
     EXPECT_EQ(end, INT32_MAX);
 }
@@ -266,7 +266,7 @@ TEST_F(GODocumentViewerTest, CraftedLabelTreesEnd) {
                                               "<< /Kids [5 0 R] >>", "<< /Kids [4 0 R] /Limits [0 5] >>"};
     GODocument doc(filetest::P(Write("cycle.pdf", ClassicPdf(objects))));
     GOPageLabel label(GOPageLabel::kDecimal, GString(), 1);
-    EXPECT_THROW(doc.GetPageLabel(0, label), GAExWrongObjectType);
+    EXPECT_THROW(doc.Viewer().GetPageLabel(0, label), GAExWrongObjectType);
     const std::vector<std::string> late = {
         "<< /Type /Catalog /Pages 2 0 R /PageLabels << /Nums [1 << /S /R >>] >> >>",
         "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
@@ -286,96 +286,108 @@ TEST_F(GODocumentViewerTest, ViewerSettingsRoundTrip) {
         const char* entry;
     };
     const std::vector<Row> rows = {
-        {"mode outlines", [](GODocument& d) { d.SetPageMode(kPageModeUseOutlines); },
-         [](GODocument& d) { return d.GetPageMode() == kPageModeUseOutlines; }, "/PageMode",
+        {"mode outlines", [](GODocument& d) { d.Viewer().SetPageMode(kPageModeUseOutlines); },
+         [](GODocument& d) { return d.Viewer().GetPageMode() == kPageModeUseOutlines; }, "/PageMode",
          "\"/UseOutlines\""},
-        {"mode thumbs", [](GODocument& d) { d.SetPageMode(kPageModeUseThumbs); },
-         [](GODocument& d) { return d.GetPageMode() == kPageModeUseThumbs; }, "/PageMode", "\"/UseThumbs\""},
-        {"mode attachments", [](GODocument& d) { d.SetPageMode(kPageModeUseAttachments); },
-         [](GODocument& d) { return d.GetPageMode() == kPageModeUseAttachments; }, "/PageMode",
+        {"mode thumbs", [](GODocument& d) { d.Viewer().SetPageMode(kPageModeUseThumbs); },
+         [](GODocument& d) { return d.Viewer().GetPageMode() == kPageModeUseThumbs; }, "/PageMode",
+         "\"/UseThumbs\""},
+        {"mode attachments", [](GODocument& d) { d.Viewer().SetPageMode(kPageModeUseAttachments); },
+         [](GODocument& d) { return d.Viewer().GetPageMode() == kPageModeUseAttachments; }, "/PageMode",
          "\"/UseAttachments\""},
-        {"mode oc", [](GODocument& d) { d.SetPageMode(kPageModeUseOC); },
-         [](GODocument& d) { return d.GetPageMode() == kPageModeUseOC; }, "/PageMode", "\"/UseOC\""},
-        {"mode none", [](GODocument& d) { d.SetPageMode(kPageModeUseNone); },
-         [](GODocument& d) { return d.GetPageMode() == kPageModeUseNone; }, "/PageMode", "absent"},
+        {"mode oc", [](GODocument& d) { d.Viewer().SetPageMode(kPageModeUseOC); },
+         [](GODocument& d) { return d.Viewer().GetPageMode() == kPageModeUseOC; }, "/PageMode", "\"/UseOC\""},
+        {"mode none", [](GODocument& d) { d.Viewer().SetPageMode(kPageModeUseNone); },
+         [](GODocument& d) { return d.Viewer().GetPageMode() == kPageModeUseNone; }, "/PageMode", "absent"},
         {"full screen with outlines",
          [](GODocument& d) {
-             d.SetPageMode(kPageModeUseOutlines);
-             d.SetFullScreen(true);
+             d.Viewer().SetPageMode(kPageModeUseOutlines);
+             d.Viewer().SetFullScreen(true);
          },
-         [](GODocument& d) { return d.IsFullScreen() && d.GetPageMode() == kPageModeUseOutlines; },
+         [](GODocument& d) {
+             return d.Viewer().IsFullScreen() && d.Viewer().GetPageMode() == kPageModeUseOutlines;
+         },
          "/ViewerPreferences", "<</NonFullScreenPageMode \"/UseOutlines\">>"},
         {"full screen off again",
          [](GODocument& d) {
-             d.SetPageMode(kPageModeUseOutlines);
-             d.SetFullScreen(true);
-             d.SetPageMode(kPageModeUseThumbs);
-             d.SetFullScreen(false);
+             d.Viewer().SetPageMode(kPageModeUseOutlines);
+             d.Viewer().SetFullScreen(true);
+             d.Viewer().SetPageMode(kPageModeUseThumbs);
+             d.Viewer().SetFullScreen(false);
          },
-         [](GODocument& d) { return !d.IsFullScreen() && d.GetPageMode() == kPageModeUseThumbs; },
+         [](GODocument& d) {
+             return !d.Viewer().IsFullScreen() && d.Viewer().GetPageMode() == kPageModeUseThumbs;
+         },
          "/ViewerPreferences", "absent"},
-        {"layout two column right", [](GODocument& d) { d.SetPageLayout(kPageLayoutTwoColumnRight); },
-         [](GODocument& d) { return d.GetPageLayout() == kPageLayoutTwoColumnRight; }, "/PageLayout",
+        {"layout two column right",
+         [](GODocument& d) { d.Viewer().SetPageLayout(kPageLayoutTwoColumnRight); },
+         [](GODocument& d) { return d.Viewer().GetPageLayout() == kPageLayoutTwoColumnRight; }, "/PageLayout",
          "\"/TwoColumnRight\""},
-        {"layout single page", [](GODocument& d) { d.SetPageLayout(kPageLayoutSinglePage); },
-         [](GODocument& d) { return d.GetPageLayout() == kPageLayoutSinglePage; }, "/PageLayout",
+        {"layout single page", [](GODocument& d) { d.Viewer().SetPageLayout(kPageLayoutSinglePage); },
+         [](GODocument& d) { return d.Viewer().GetPageLayout() == kPageLayoutSinglePage; }, "/PageLayout",
          "\"/SinglePage\""},
         {"layout none",
          [](GODocument& d) {
-             d.SetPageLayout(kPageLayoutOneColumn);
-             d.SetPageLayout(kPageLayoutNone);
+             d.Viewer().SetPageLayout(kPageLayoutOneColumn);
+             d.Viewer().SetPageLayout(kPageLayoutNone);
          },
-         [](GODocument& d) { return d.GetPageLayout() == kPageLayoutNone; }, "/PageLayout", "absent"},
+         [](GODocument& d) { return d.Viewer().GetPageLayout() == kPageLayoutNone; }, "/PageLayout",
+         "absent"},
         {"preferences",
          [](GODocument& d) {
-             d.SetViewerPreference(kFitWindow, true);
-             d.SetViewerPreference(kDisplayDocTitle, true);
-             d.SetViewerPreference(kHideToolbar, true);
-             d.SetViewerPreference(kHideToolbar, false);
+             d.Viewer().SetViewerPreference(kFitWindow, true);
+             d.Viewer().SetViewerPreference(kDisplayDocTitle, true);
+             d.Viewer().SetViewerPreference(kHideToolbar, true);
+             d.Viewer().SetViewerPreference(kHideToolbar, false);
          },
          [](GODocument& d) {
-             return d.GetViewerPreference(kFitWindow) && d.GetViewerPreference(kDisplayDocTitle) &&
-                    !d.GetViewerPreference(kHideToolbar) && !d.GetViewerPreference(kCenterWindow);
+             return d.Viewer().GetViewerPreference(kFitWindow) &&
+                    d.Viewer().GetViewerPreference(kDisplayDocTitle) &&
+                    !d.Viewer().GetViewerPreference(kHideToolbar) &&
+                    !d.Viewer().GetViewerPreference(kCenterWindow);
          },
          "/ViewerPreferences", "<</DisplayDocTitle true /FitWindow true>>"},
         {"last preference off",
          [](GODocument& d) {
-             d.SetViewerPreference(kHideMenubar, true);
-             d.SetViewerPreference(kHideMenubar, false);
+             d.Viewer().SetViewerPreference(kHideMenubar, true);
+             d.Viewer().SetViewerPreference(kHideMenubar, false);
          },
-         [](GODocument& d) { return !d.GetViewerPreference(kHideMenubar); }, "/ViewerPreferences", "absent"},
-        {"right to left", [](GODocument& d) { EXPECT_TRUE(d.SetReadingDirection(kDirectionR2L)); },
-         [](GODocument& d) { return d.GetReadingDirection() == kDirectionR2L; }, "/ViewerPreferences",
-         "<</Direction \"/R2L\">>"},
-        {"left to right on nothing", [](GODocument& d) { EXPECT_TRUE(d.SetReadingDirection(kDirectionL2R)); },
-         [](GODocument& d) { return d.GetReadingDirection() == kDirectionL2R; }, "/ViewerPreferences",
-         "<<>>"},
+         [](GODocument& d) { return !d.Viewer().GetViewerPreference(kHideMenubar); }, "/ViewerPreferences",
+         "absent"},
+        {"right to left", [](GODocument& d) { EXPECT_TRUE(d.Viewer().SetReadingDirection(kDirectionR2L)); },
+         [](GODocument& d) { return d.Viewer().GetReadingDirection() == kDirectionR2L; },
+         "/ViewerPreferences", "<</Direction \"/R2L\">>"},
+        {"left to right on nothing",
+         [](GODocument& d) { EXPECT_TRUE(d.Viewer().SetReadingDirection(kDirectionL2R)); },
+         [](GODocument& d) { return d.Viewer().GetReadingDirection() == kDirectionL2R; },
+         "/ViewerPreferences", "<<>>"},
         {"left to right again",
          [](GODocument& d) {
-             d.SetReadingDirection(kDirectionR2L);
-             EXPECT_TRUE(d.SetReadingDirection(kDirectionL2R));
-             EXPECT_FALSE(d.SetReadingDirection(kDirectionL2R));
+             d.Viewer().SetReadingDirection(kDirectionR2L);
+             EXPECT_TRUE(d.Viewer().SetReadingDirection(kDirectionL2R));
+             EXPECT_FALSE(d.Viewer().SetReadingDirection(kDirectionL2R));
          },
-         [](GODocument& d) { return d.GetReadingDirection() == kDirectionL2R; }, "/ViewerPreferences",
-         "<</Direction \"/L2R\">>"},
+         [](GODocument& d) { return d.Viewer().GetReadingDirection() == kDirectionL2R; },
+         "/ViewerPreferences", "<</Direction \"/L2R\">>"},
         {"requirements",
          [](GODocument& d) {
-             d.SetRequirement(static_cast<GORequirementType>(16), true);
-             d.SetRequirement(static_cast<GORequirementType>(16), true);
-             d.SetRequirement(kRequirementEncryption, true);
-             d.SetRequirement(kRequirementEncryption, false);
+             d.Viewer().SetRequirement(static_cast<GORequirementType>(16), true);
+             d.Viewer().SetRequirement(static_cast<GORequirementType>(16), true);
+             d.Viewer().SetRequirement(kRequirementEncryption, true);
+             d.Viewer().SetRequirement(kRequirementEncryption, false);
          },
          [](GODocument& d) {
-             return d.HasRequirement(static_cast<GORequirementType>(16)) &&
-                    !d.HasRequirement(kRequirementEncryption);
+             return d.Viewer().HasRequirement(static_cast<GORequirementType>(16)) &&
+                    !d.Viewer().HasRequirement(kRequirementEncryption);
          },
          "/Requirements", "[<</S \"/DigSig\">>]"},
         {"last requirement off",
          [](GODocument& d) {
-             d.SetRequirement(kRequirementOCInteract, true);
-             d.SetRequirement(kRequirementOCInteract, false);
+             d.Viewer().SetRequirement(kRequirementOCInteract, true);
+             d.Viewer().SetRequirement(kRequirementOCInteract, false);
          },
-         [](GODocument& d) { return !d.HasRequirement(kRequirementOCInteract); }, "/Requirements", "absent"},
+         [](GODocument& d) { return !d.Viewer().HasRequirement(kRequirementOCInteract); }, "/Requirements",
+         "absent"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -404,13 +416,13 @@ TEST_F(GODocumentViewerTest, OpenActionKindsRoundTrip) {
     for (int32_t kind = 0; kind <= 8; ++kind) {
         SCOPED_TRACE(kind);
         auto doc = NewDocument(3);
-        EXPECT_TRUE(doc->SetOpenAction(GString("2"), static_cast<GOOpenActionKind>(kind), 150));
+        EXPECT_TRUE(doc->Viewer().SetOpenAction(GString("2"), static_cast<GOOpenActionKind>(kind), 150));
         const std::string path = Save(*doc, "open.pdf");
         GODocument again(filetest::P(path));
         GString label;
         GOOpenActionKind read = kOpenFitBV;
         double zoom = 0;
-        EXPECT_TRUE(again.GetOpenAction(label, read, zoom));
+        EXPECT_TRUE(again.Viewer().GetOpenAction(label, read, zoom));
         EXPECT_EQ(Utf8(label), "2");
         EXPECT_EQ(read, kind);
         EXPECT_EQ(zoom, kind == kOpenXYZZoom ? 150 : 100);
@@ -423,38 +435,38 @@ TEST_F(GODocumentViewerTest, OpenActionKindsRoundTrip) {
 
 TEST_F(GODocumentViewerTest, OpenActionByLabelAndItsFallbacks) {
     auto doc = NewDocument(3);
-    doc->SetPageLabel(0, GOPageLabel(GOPageLabel::kLowerRoman, GString(), 1));
-    doc->SetPageLabel(1, GOPageLabel(GOPageLabel::kDecimal, GString(), 1));
+    doc->Viewer().SetPageLabel(0, GOPageLabel(GOPageLabel::kLowerRoman, GString(), 1));
+    doc->Viewer().SetPageLabel(1, GOPageLabel(GOPageLabel::kDecimal, GString(), 1));
     // Labels first: "1" is page 1's label, not the first page's number.
-    EXPECT_TRUE(doc->SetOpenAction(GString("1"), kOpenFit, 100));
+    EXPECT_TRUE(doc->Viewer().SetOpenAction(GString("1"), kOpenFit, 100));
     GString label;
     GOOpenActionKind kind;
     double zoom;
-    EXPECT_TRUE(doc->GetOpenAction(label, kind, zoom));
+    EXPECT_TRUE(doc->Viewer().GetOpenAction(label, kind, zoom));
     EXPECT_EQ(Utf8(label), "1");
     EXPECT_EQ(kind, kOpenFit);
     // The labels are i, 1 and 3 (the third page keeps its number): "2" is
     // no label, so the second page by number.
-    EXPECT_TRUE(doc->SetOpenAction(GString("2"), kOpenFitH, 100));
-    EXPECT_TRUE(doc->GetOpenAction(label, kind, zoom));
+    EXPECT_TRUE(doc->Viewer().SetOpenAction(GString("2"), kOpenFitH, 100));
+    EXPECT_TRUE(doc->Viewer().GetOpenAction(label, kind, zoom));
     EXPECT_EQ(Utf8(label), "1");
     EXPECT_EQ(kind, kOpenFitH);
     // No such page: the first page, and false.
-    EXPECT_FALSE(doc->SetOpenAction(GString("nowhere"), kOpenFitV, 100));
-    EXPECT_TRUE(doc->GetOpenAction(label, kind, zoom));
+    EXPECT_FALSE(doc->Viewer().SetOpenAction(GString("nowhere"), kOpenFitV, 100));
+    EXPECT_TRUE(doc->Viewer().GetOpenAction(label, kind, zoom));
     EXPECT_EQ(Utf8(label), "i");
     EXPECT_EQ(kind, kOpenFitV);
     // Kind 0 on the first page removes the open action.
-    EXPECT_TRUE(doc->SetOpenAction(GString("i"), kOpenXYZ, 100));
+    EXPECT_TRUE(doc->Viewer().SetOpenAction(GString("i"), kOpenXYZ, 100));
     EXPECT_FALSE(doc->GetGADoc().GetRoot().Has(GName("OpenAction")));
-    EXPECT_FALSE(doc->SetOpenAction(GString("i"), kOpenXYZ, 100));
-    EXPECT_TRUE(doc->GetOpenAction(label, kind, zoom));
+    EXPECT_FALSE(doc->Viewer().SetOpenAction(GString("i"), kOpenXYZ, 100));
+    EXPECT_TRUE(doc->Viewer().GetOpenAction(label, kind, zoom));
     EXPECT_EQ(Utf8(label), "i");
     EXPECT_EQ(kind, kOpenXYZ);
     EXPECT_EQ(zoom, 100);
     // A named destination is not expressible.
     doc->GetGADoc().GetRoot().Put(GName("OpenAction"), GAString(doc->GetGADoc(), GBuffer("x"), kGADirect));
-    EXPECT_FALSE(doc->GetOpenAction(label, kind, zoom));
+    EXPECT_FALSE(doc->Viewer().GetOpenAction(label, kind, zoom));
 }
 
 // A document without pages gets no open action and the call ends.
@@ -462,7 +474,7 @@ TEST_F(GODocumentViewerTest, OpenActionWithoutPagesEnds) {
     GODocument doc(1);
     ASSERT_EQ(doc.GetPageCount(), 0);
     for (int32_t kind : {0, 1, 5}) {
-        EXPECT_FALSE(doc.SetOpenAction(GString("1"), static_cast<GOOpenActionKind>(kind), 100));
+        EXPECT_FALSE(doc.Viewer().SetOpenAction(GString("1"), static_cast<GOOpenActionKind>(kind), 100));
         EXPECT_FALSE(doc.GetGADoc().GetRoot().Has(GName("OpenAction")));
     }
 }
@@ -474,10 +486,10 @@ TEST_F(GODocumentViewerTest, CatalogWritesNeedTheModifyRight) {
                                          "--encrypt \"\" owner 256 --modify=none --");
     if (path.empty()) TOOLTEST_ORACLE_UNAVAILABLE("qpdf");
     GODocument doc(filetest::P(path));
-    EXPECT_EQ(testsupport::CodeOf([&] { doc.SetReadingDirection(kDirectionR2L); }), 1122100);
-    EXPECT_EQ(testsupport::CodeOf([&] { doc.SetOpenAction(GString("2"), kOpenFit, 100); }), 1122100);
-    EXPECT_EQ(testsupport::CodeOf([&] { doc.SetPageMode(kPageModeUseOutlines); }), 1122100);
-    EXPECT_EQ(testsupport::CodeOf([&] { doc.SetPageLabel(0, GOPageLabel()); }), 1122100);
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.Viewer().SetReadingDirection(kDirectionR2L); }), 1122100);
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.Viewer().SetOpenAction(GString("2"), kOpenFit, 100); }), 1122100);
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.Viewer().SetPageMode(kPageModeUseOutlines); }), 1122100);
+    EXPECT_EQ(testsupport::CodeOf([&] { doc.Viewer().SetPageLabel(0, GOPageLabel()); }), 1122100);
     EXPECT_EQ(testsupport::CodeOf([&] { GOBookmark::OutlinesOf(doc, true); }), 1122100);
     const GADict root = doc.GetGADoc().GetRoot();
     for (const char* key : {"ViewerPreferences", "OpenAction", "PageMode", "PageLabels", "Outlines"})

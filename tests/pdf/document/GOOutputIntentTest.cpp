@@ -101,17 +101,17 @@ protected:
 TEST_F(GOOutputIntentTest, TheAccessorsReadAndWriteTheDictionary) {
     GODocument doc{filetest::P(Write("shared.pdf", SharedIntentsPdf()))};
     IntentSignals signals;
-    ASSERT_EQ(doc.GetOutputIntentCount(), 3);
+    ASSERT_EQ(doc.OutputIntents().GetCount(), 3);
     GArray<GOOutputIntent*> list;
-    doc.GetOutputIntents(list);
+    doc.OutputIntents().GetAll(list);
     ASSERT_EQ(list.GetCount(), 3);
     EXPECT_EQ(list[1], nullptr) << "null is no dictionary";
     EXPECT_EQ(list[2], nullptr) << "nor is a number";
     GOOutputIntent* intent = list[0];
     ASSERT_NE(intent, nullptr);
-    EXPECT_EQ(doc.GetOutputIntent(intent->GetDict()), intent) << "one cached intent per element";
-    EXPECT_EQ(doc.CountOutputIntents(GBuffer("GTS_PDFX")), 1);
-    EXPECT_EQ(doc.CountOutputIntents(GBuffer("GTS_PDFX1")), 0);
+    EXPECT_EQ(doc.OutputIntents().Get(intent->GetDict()), intent) << "one cached intent per element";
+    EXPECT_EQ(doc.OutputIntents().CountSubtype(GBuffer("GTS_PDFX")), 1);
+    EXPECT_EQ(doc.OutputIntents().CountSubtype(GBuffer("GTS_PDFX1")), 0);
 
     GString text;
     EXPECT_TRUE(intent->GetOutputCondition(text)) << "a name reads as its ASCII text";
@@ -173,28 +173,28 @@ TEST_F(GOOutputIntentTest, DocumentEditsCopyTheSharedArrayAndLeaveItUnchanged) {
         GODocument doc{filetest::P(source)};
         IntentSignals signals;
         GOOutputIntent* first =
-            doc.GetOutputIntent(doc.GetGADoc().GetRoot().GetArray("OutputIntents").Get(0));
+            doc.OutputIntents().Get(doc.GetGADoc().GetRoot().GetArray("OutputIntents").Get(0));
         ASSERT_NE(first, nullptr);
-        GOOutputIntent* added = doc.AddOutputIntent();
+        GOOutputIntent* added = doc.OutputIntents().Add();
         ASSERT_NE(added, nullptr);
         EXPECT_TRUE(added->GetDict().IsIndirect());
-        EXPECT_EQ(doc.GetOutputIntentCount(), 4);
-        EXPECT_EQ(doc.GetOutputIntent(added->GetDict()), added);
+        EXPECT_EQ(doc.OutputIntents().GetCount(), 4);
+        EXPECT_EQ(doc.OutputIntents().Get(added->GetDict()), added);
         // The same intent at its own index stays valid and cached.
-        doc.SetOutputIntent(3, added);
-        EXPECT_EQ(doc.GetOutputIntent(added->GetDict()), added);
+        doc.OutputIntents().Set(3, std::unique_ptr<GOOutputIntent>(added));
+        EXPECT_EQ(doc.OutputIntents().Get(added->GetDict()), added);
         // Replacing the number at 2; then one two past the end.
-        doc.SetOutputIntent(2, new GOOutputIntent(GADict(doc.GetGADoc(), kGAIndirect)));
-        doc.AppendOutputIntent(new GOOutputIntent(GADict(doc.GetGADoc(), kGAIndirect)));
-        doc.SetOutputIntent(7, new GOOutputIntent(GADict(doc.GetGADoc(), kGAIndirect)));
-        EXPECT_EQ(doc.GetOutputIntentCount(), 8);
+        doc.OutputIntents().Set(2, std::make_unique<GOOutputIntent>(GADict(doc.GetGADoc(), kGAIndirect)));
+        doc.OutputIntents().Append(std::make_unique<GOOutputIntent>(GADict(doc.GetGADoc(), kGAIndirect)));
+        doc.OutputIntents().Set(7, std::make_unique<GOOutputIntent>(GADict(doc.GetGADoc(), kGAIndirect)));
+        EXPECT_EQ(doc.OutputIntents().GetCount(), 8);
         EXPECT_EQ(doc.GetGADoc().GetRoot().GetArray("OutputIntents").Get(6).GetType(), kGANullType);
         EXPECT_TRUE(signals.Take().empty()) << "add, set and append send nothing";
-        doc.RemoveOutputIntent(1);
+        doc.OutputIntents().Remove(1);
         EXPECT_EQ(signals.Take(), (std::map<int32_t, int>{{316, 1}}));
-        doc.RemoveOutputIntent(40);
+        doc.OutputIntents().Remove(40);
         EXPECT_TRUE(signals.Take().empty()) << "outside the list: nothing";
-        EXPECT_EQ(doc.GetOutputIntent(doc.GetGADoc().GetRoot().GetArray("OutputIntents").Get(0)), first);
+        EXPECT_EQ(doc.OutputIntents().Get(doc.GetGADoc().GetRoot().GetArray("OutputIntents").Get(0)), first);
         doc.Save(GADocSaveParams(0, filetest::P(saved), 0, 0));
     }
     if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("python3")) return;
@@ -234,11 +234,11 @@ TEST_F(GOOutputIntentTest, PageEditsCopyTheArrayTheCatalogShares) {
 TEST_F(GOOutputIntentTest, WithoutOutputIntentsAddMakesADirectArray) {
     GODocument doc;
     IntentSignals signals;
-    EXPECT_EQ(doc.GetOutputIntentCount(), 0);
+    EXPECT_EQ(doc.OutputIntents().GetCount(), 0);
     GArray<GOOutputIntent*> list;
-    doc.GetOutputIntents(list);
+    doc.OutputIntents().GetAll(list);
     EXPECT_EQ(list.GetCount(), 0);
-    GOOutputIntent* added = doc.AddOutputIntent();
+    GOOutputIntent* added = doc.OutputIntents().Add();
     const GAObject array = doc.GetGADoc().GetRoot().Get("OutputIntents");
     ASSERT_EQ(array.GetType(), kGAArrayType);
     EXPECT_FALSE(array.IsIndirect());
@@ -246,8 +246,8 @@ TEST_F(GOOutputIntentTest, WithoutOutputIntentsAddMakesADirectArray) {
     EXPECT_TRUE(dict.IsIndirect());
     EXPECT_EQ(dict.GetCount(), 1);
     EXPECT_EQ(dict.GetName("Type").GetBytes(), GBuffer("OutputIntent"));
-    EXPECT_TRUE(doc.RemoveOutputIntents());
-    EXPECT_FALSE(doc.RemoveOutputIntents());
+    EXPECT_TRUE(doc.OutputIntents().RemoveAll());
+    EXPECT_FALSE(doc.OutputIntents().RemoveAll());
     EXPECT_EQ(signals.Take(), (std::map<int32_t, int>{{316, 1}}));
 
     doc.InsertNewPage(0, GRect(0, 0, 10, 10));
@@ -268,10 +268,13 @@ TEST_F(GOOutputIntentTest, EditsAskTheModifyRight) {
     GRef<GOPage> page = doc.GetPage(0);
     IntentSignals signals;
     const std::vector<std::pair<const char*, std::function<void()>>> edits = {
-        {"add", [&] { doc.AddOutputIntent(); }},
-        {"set", [&] { doc.SetOutputIntent(0, new GOOutputIntent(GADict(doc.GetGADoc(), kGADirect))); }},
-        {"remove", [&] { doc.RemoveOutputIntent(0); }},
-        {"remove all", [&] { doc.RemoveOutputIntents(); }},
+        {"add", [&] { doc.OutputIntents().Add(); }},
+        {"set",
+         [&] {
+             doc.OutputIntents().Set(0, std::make_unique<GOOutputIntent>(GADict(doc.GetGADoc(), kGADirect)));
+         }},
+        {"remove", [&] { doc.OutputIntents().Remove(0); }},
+        {"remove all", [&] { doc.OutputIntents().RemoveAll(); }},
         {"page add", [&] { page->AddOutputIntent(); }},
         {"page append",
          [&] { page->AppendOutputIntent(new GOOutputIntent(GADict(doc.GetGADoc(), kGADirect))); }},
@@ -280,7 +283,7 @@ TEST_F(GOOutputIntentTest, EditsAskTheModifyRight) {
     };
     for (const auto& [name, edit] : edits)
         EXPECT_EQ(testsupport::CodeOf(edit), GOExceptionCode::kNoModifyPermission) << name;
-    EXPECT_EQ(doc.GetOutputIntentCount(), 3);
+    EXPECT_EQ(doc.OutputIntents().GetCount(), 3);
     EXPECT_EQ(page->GetOutputIntentCount(), 3);
     EXPECT_TRUE(signals.Take().empty());
 }

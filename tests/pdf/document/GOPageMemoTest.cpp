@@ -250,14 +250,14 @@ TEST_F(GOPageMemoTest, RepeatedLookupsFollowTreeEditsAndKeepFindPageAnswers) {
     auto order = [&] {
         std::string out;
         for (int32_t i = 0; i <= 3; ++i) {
-            const GADict page = doc.FindPageDict(i);
+            const GADict page = doc.Pages().FindPageDict(i);
             out += page.IsValid() ? std::to_string(GANumber(page.Get(kRotate)).GetInt()) + " " : "- ";
         }
         return out;
     };
     for (int32_t i = 0; i <= GOPageOrder::kWalksBeforeOrder; ++i) EXPECT_EQ(order(), "90 180 270 - ");
     // The inner node's kids swapped at the object layer.
-    GAArray kids = doc.FindPageDict(0).GetDict(kParent).GetArray(kKids);
+    GAArray kids = doc.Pages().FindPageDict(0).GetDict(kParent).GetArray(kKids);
     const GAObject a = kids.Get(0);
     kids.Put(0, kids.Get(1));
     kids.Put(1, a);
@@ -277,8 +277,8 @@ TEST_F(GOPageMemoTest, RepeatedLookupsFollowTreeEditsAndKeepFindPageAnswers) {
                                        "<< /Type /Page /Parent 2 0 R >>"}));
     GODocument again{filetest::P(twice)};
     for (int32_t i = 0; i <= 2 * GOPageOrder::kWalksBeforeOrder; ++i) {
-        EXPECT_TRUE(again.FindPageDict(0).IsValid());
-        EXPECT_EQ(CodeOf([&] { again.FindPageDict(1); }), 1000000);
+        EXPECT_TRUE(again.Pages().FindPageDict(0).IsValid());
+        EXPECT_EQ(CodeOf([&] { again.Pages().FindPageDict(1); }), 1000000);
     }
 }
 
@@ -407,7 +407,7 @@ std::vector<std::string> PageTreeObjects(int32_t n, int32_t fanout) {
 // The N of the page the document finds at index, -1 for a page without, -2
 // for none.
 int32_t NumberAt(GODocument& doc, int32_t index) {
-    const GADict page = doc.FindPageDict(index);
+    const GADict page = doc.Pages().FindPageDict(index);
     if (!page.IsValid()) return -2;
     return page.Get(kN).GetType() == kGANumberType ? GANumber(page.Get(kN)).GetInt() : -1;
 }
@@ -467,7 +467,7 @@ TEST_F(GOPageMemoTest, LookupsAfterEditsFindThePagesWhereTheEditsPutThem) {
                     const GADict walked = GOPageTree::FindPage(root, count, i, nullptr);
                     EXPECT_EQ(walked.IsValid(), i < count);
                     if (walked.IsValid()) {
-                        EXPECT_TRUE(GOPageTree::IsSameObject(walked, doc.FindPageDict(i)));
+                        EXPECT_TRUE(GOPageTree::IsSameObject(walked, doc.Pages().FindPageDict(i)));
                     }
                 }
             }
@@ -494,7 +494,7 @@ TEST_F(GOPageMemoTest, LookupsAfterEditsFindThePagesWhereTheEditsPutThem) {
         check("insert from another document");
         // The object layer: the first two kids of the first page's node
         // swapped (pages of the document's own, in both trees).
-        GAArray kids = doc.FindPageDict(0).GetDict(kParent).GetArray(kKids);
+        GAArray kids = doc.Pages().FindPageDict(0).GetDict(kParent).GetArray(kKids);
         const GAObject first = kids.Get(0);
         kids.Put(0, kids.Get(1));
         kids.Put(1, first);

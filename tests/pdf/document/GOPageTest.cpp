@@ -447,7 +447,7 @@ TEST_F(GOPageTest, RefusedRightsWriteNothing) {
          1122100},
         {"group (4)", [&] { page->SetKnockoutGroup(true); }, 1122100},
         {"text annotation (8)", [&] { page->AddAnnot(std::move(text)); }, 1122101},
-        {"version", [&] { doc.SetPDFVersion(1, 7); }, 1122100},
+        {"version", [&] { doc.Catalog().SetPDFVersion(1, 7); }, 1122100},
     };
     const int32_t entries = page->GetDict().GetCount();
     for (const Case& c : cases) EXPECT_EQ(CodeOf(c.edit), c.code) << c.name;
@@ -488,20 +488,20 @@ TEST_F(GOPageTest, CacheSharesPagesAndPurgesOnlyUnheldOnes) {
         EXPECT_EQ(first->GetStoredIndex(), 0);
         EXPECT_EQ(doc.GetPage(0), first) << "a destination's page joins the cache";
     }
-    doc.PinPage(0);
-    doc.PinPage(0);
-    doc.UnpinPage(0);
+    doc.Pages().PinPage(0);
+    doc.Pages().PinPage(0);
+    doc.Pages().UnpinPage(0);
     GRef<GOPage> held = doc.GetPage(1);
     (void)doc.GetPage(4);
     EXPECT_EQ(seen.released, (std::vector<GOPage*>{third})) << "only the unheld, unpinned page";
-    EXPECT_EQ(doc.GetCachedPageObjectCount(), 3);
+    EXPECT_EQ(doc.Pages().GetCachedPageObjectCount(), 3);
     EXPECT_EQ(doc.GetPage(1), held);
     EXPECT_EQ(CodeOf([&] { doc.GetPage(5); }), 1119000);
     EXPECT_EQ(CodeOf([&] { doc.GetPage(-1); }), 1119000);
     EXPECT_EQ(doc.GetPageCount(), 5);
-    EXPECT_TRUE(GOPageTree::IsSameObject(doc.GetPageDict(1), held->GetDict()));
+    EXPECT_TRUE(GOPageTree::IsSameObject(doc.Pages().GetPageDict(1), held->GetDict()));
     GBuffer id1("x"), id2("y");
-    doc.GetFileID(id1, id2);
+    doc.GetGADoc().GetID(id1, id2);
     EXPECT_EQ(id1.GetLength(), 0);
     EXPECT_EQ(id2.GetLength(), 0);
 }
@@ -519,7 +519,7 @@ TEST_F(GOPageTest, LoopingParentChainsAndBeadsEndBounded) {
                           "<< /P 3 0 R /N 7 0 R /V 7 0 R /T 8 0 R >>", "<< /P 3 0 R /N 9 0 R /V 6 0 R >>",
                           "<< /F 6 0 R >>", "<< /P 3 0 R /N 7 0 R >>"}));
     GODocument doc{filetest::P(path)};
-    const GADict dict = doc.FindPageDict(0);
+    const GADict dict = doc.Pages().FindPageDict(0);
     ASSERT_TRUE(dict.IsValid());
     GRef<GOPage> page(new GOPage(&doc, dict, 0));
     EXPECT_EQ(page->GetRotate(), 0);
@@ -529,7 +529,7 @@ TEST_F(GOPageTest, LoopingParentChainsAndBeadsEndBounded) {
     // inherited ones.
     EXPECT_NE(page->GetResourceManager(), nullptr);
     EXPECT_EQ(CodeOf([&] { page->UnlinkArticleBeads(); }), 1000000);
-    EXPECT_EQ(CodeOf([&] { doc.GetPageIndexOfDict(dict); }), 1000000);
+    EXPECT_EQ(CodeOf([&] { doc.Pages().GetPageIndexOfDict(dict); }), 1000000);
 }
 
 TEST_F(GOPageTest, EachInheritedKeyEndsWhereItsOwnWalkWould) {
@@ -546,7 +546,7 @@ TEST_F(GOPageTest, EachInheritedKeyEndsWhereItsOwnWalkWould) {
                           "/MediaBox [0 0 1 1] /Rotate 180 >>"}));
     {
         GODocument doc{filetest::P(found)};
-        GRef<GOPage> page(new GOPage(&doc, doc.FindPageDict(0), 0));
+        GRef<GOPage> page(new GOPage(&doc, doc.Pages().FindPageDict(0), 0));
         EXPECT_EQ(Rect(page->GetPageBox(GOPage::kMediaBox)), "0.00 0.00 600.00 800.00");
         EXPECT_EQ(Rect(page->GetPageBox(GOPage::kCropBox)), "10.00 10.00 500.00 900.00");
         EXPECT_EQ(Rect(page->GetPageBox(GOPage::kArtBox, true)), "10.00 10.00 500.00 800.00");
@@ -567,7 +567,7 @@ TEST_F(GOPageTest, EachInheritedKeyEndsWhereItsOwnWalkWould) {
                           "<< /Type /Pages /Parent 5 0 R /Kids [3 0 R] /Count 1 /CropBox [10 10 500 700] >>",
                           "<< /Type /Pages /Parent 4 0 R /Kids [4 0 R] /Count 1 >>"}));
     GODocument doc{filetest::P(missing)};
-    GRef<GOPage> page(new GOPage(&doc, doc.FindPageDict(0), 0));
+    GRef<GOPage> page(new GOPage(&doc, doc.Pages().FindPageDict(0), 0));
     EXPECT_EQ(Rect(page->GetPageBox(GOPage::kCropBox)), "10.00 10.00 500.00 700.00");
     EXPECT_EQ(Rect(page->GetPageBox(GOPage::kTrimBox)), "10.00 10.00 500.00 700.00");
     EXPECT_EQ(CodeOf([&] { page->GetPageBox(GOPage::kMediaBox); }), 1119000);

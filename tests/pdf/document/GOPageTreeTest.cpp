@@ -38,8 +38,8 @@ protected:
     static std::vector<int> Order(GODocument& doc) {
         doc.UpdatePageCount();
         std::vector<int> ids;
-        for (int i = 0; i < doc.GetCachedPageCount(); ++i) {
-            const GADict page = doc.FindPageDict(i);
+        for (int i = 0; i < doc.Pages().GetCachedCount(); ++i) {
+            const GADict page = doc.Pages().FindPageDict(i);
             ids.push_back(page.GetArray(kMediaBox).GetNumber(2).GetInt() - 100);
         }
         return ids;
@@ -87,11 +87,11 @@ protected:
 
 TEST_F(GOPageTreeTest, FindPageDictSkipsSubtreesByCount) {
     GODocument doc{filetest::P(Write("example.pdf", ExampleTree()))};
-    EXPECT_EQ(doc.FindPageDict(3).GetObjectNumber(), 8) << "P3";
-    EXPECT_EQ(doc.FindPageDict(2).GetObjectNumber(), 7);
-    EXPECT_FALSE(doc.FindPageDict(5).IsValid());
-    EXPECT_FALSE(doc.FindPageDict(-1).IsValid());
-    EXPECT_EQ(doc.GetPageIndexOfDict(doc.FindPageDict(4)), 4) << "P4";
+    EXPECT_EQ(doc.Pages().FindPageDict(3).GetObjectNumber(), 8) << "P3";
+    EXPECT_EQ(doc.Pages().FindPageDict(2).GetObjectNumber(), 7);
+    EXPECT_FALSE(doc.Pages().FindPageDict(5).IsValid());
+    EXPECT_FALSE(doc.Pages().FindPageDict(-1).IsValid());
+    EXPECT_EQ(doc.Pages().GetPageIndexOfDict(doc.Pages().FindPageDict(4)), 4) << "P4";
     GOPageTreePath path;
     ASSERT_TRUE(Imp(doc).FindPagePath(3, path));
     ASSERT_EQ(path.GetCount(), 2);
@@ -180,9 +180,9 @@ TEST_F(GOPageTreeTest, EditsAtFirstMiddleAndLastPassTheTools) {
     EXPECT_EQ(Count(Root(doc)), 8);
     CheckWithTools(doc, "moved.pdf", order);
 
-    EXPECT_TRUE(imp.RemovePageDict(doc.FindPageDict(0)));
-    EXPECT_TRUE(imp.RemovePageDict(doc.FindPageDict(3)));
-    EXPECT_TRUE(imp.RemovePageDict(doc.FindPageDict(5)));
+    EXPECT_TRUE(imp.RemovePageDict(doc.Pages().FindPageDict(0)));
+    EXPECT_TRUE(imp.RemovePageDict(doc.Pages().FindPageDict(3)));
+    EXPECT_TRUE(imp.RemovePageDict(doc.Pages().FindPageDict(5)));
     order = {0, 1, 2, 3, 4};
     EXPECT_EQ(Order(doc), order);
     CheckWithTools(doc, "removed.pdf", order);
@@ -217,7 +217,7 @@ TEST_F(GOPageTreeTest, MovesAndRemovalsFollowTheCounts) {
     imp.MovePage(2, 0);  // A's only page leaves A
     EXPECT_EQ(Order(doc), (std::vector<int>{2, 3, 0, 1}));
     EXPECT_EQ(root.GetArray(kKids).GetCount(), 1) << "the emptied node is gone";
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(imp.RemovePageDict(doc.FindPageDict(0)));
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(imp.RemovePageDict(doc.Pages().FindPageDict(0)));
     EXPECT_EQ(Count(root), 0);
     EXPECT_EQ(root.GetArray(kKids).GetCount(), 0);
     GADict first(doc.GetGADoc(), kGAIndirect);
@@ -258,9 +258,9 @@ TEST_F(GOPageTreeTest, BrokenTreesFailAsDecided) {
     for (const Case& c : cases) {
         GODocument doc{filetest::P(Write("broken.pdf", c.pdf))};
         if (c.findCode != 0) {
-            EXPECT_EQ(testsupport::CodeOf([&] { doc.FindPageDict(c.index); }), c.findCode) << c.name;
+            EXPECT_EQ(testsupport::CodeOf([&] { doc.Pages().FindPageDict(c.index); }), c.findCode) << c.name;
         } else {
-            EXPECT_EQ(doc.FindPageDict(c.index).IsValid(), c.found) << c.name;
+            EXPECT_EQ(doc.Pages().FindPageDict(c.index).IsValid(), c.found) << c.name;
         }
         if (!c.found) {
             EXPECT_EQ(testsupport::CodeOf([&] { doc.GetPage(c.index); }), 1119000) << c.name;

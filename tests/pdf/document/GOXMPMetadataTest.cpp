@@ -454,8 +454,8 @@ TEST_F(GOXMPMetadataTest, ADamagedMetadataStreamGivesAnEmptyObjectAndNoParse) {
                                     "<< /Type /Metadata /Subtype /XML /Length " + std::to_string(bad.size()) +
                                         " >>\nstream\n" + bad + "\nendstream"}));
     GODocument doc(filetest::P(path));
-    EXPECT_EQ(doc.GetParsedXMPMetadata(), nullptr);
-    EXPECT_FALSE(doc.IsXMPAuthoritative());
+    EXPECT_EQ(doc.Info().GetParsedXMPMetadata(), nullptr);
+    EXPECT_FALSE(doc.Info().IsXMPAuthoritative());
     GOXMPMetadata* shared = doc.GetXMPMetadata(false);
     ASSERT_NE(shared, nullptr);
     EXPECT_TRUE(shared->IsEmpty());
@@ -581,7 +581,7 @@ TEST_F(GOXMPMetadataTest, PacketsOfOtherWritersReadAsTheyDo) {
     EXPECT_EQ(GOXMPUtf8(text), "Mark Tool");
     EXPECT_EQ(shared->GetDate(ns::kXMP, "CreateDate", text), kGOXMPFound);
     GString infoDate;
-    ASSERT_TRUE(doc.GetInfoDictValue(GODocumentKey::kCreationDate, infoDate));
+    ASSERT_TRUE(doc.Info().GetInfoDictValue(GODocumentKey::kCreationDate, infoDate));
     // The same instant on both sides (ghostscript writes UTC in XMP).
     GDateValue xmpValue;
     GDateValue infoValue;

@@ -145,7 +145,7 @@ TEST_F(GODPartTreeTest, LevelNamesAreXmlNameTokens) {
     }
 
     GODocument doc(filetest::P(Blank(1)));
-    const GRef<GODPartTree> tree = doc.CreateDPartTree();
+    const GRef<GODPartTree> tree = doc.Catalog().CreateDPartTree();
     GArray<GString> names;
     names.Append(Text("Doc"));
     names.Append(Text("Record"));
@@ -175,7 +175,7 @@ TEST_F(GODPartTreeTest, NameChecksStopAtTheNameOverDirtyMemory) {
         levels.Append(name);
     }
     GODocument doc(filetest::P(Blank(1)));
-    const GRef<GODPartTree> tree = doc.CreateDPartTree();
+    const GRef<GODPartTree> tree = doc.Catalog().CreateDPartTree();
     testsupport::DirtyPooledBlocks();
     EXPECT_EQ(testsupport::CodeOf([&] { tree->SetNodeNameList(levels); }), 0);
 
@@ -196,7 +196,7 @@ TEST_F(GODPartTreeTest, NameChecksStopAtTheNameOverDirtyMemory) {
 
 TEST_F(GODPartTreeTest, RecordLevelWithinAndOutsideTheNames) {
     GODocument doc(filetest::P(Blank(1)));
-    const GRef<GODPartTree> tree = doc.CreateDPartTree();
+    const GRef<GODPartTree> tree = doc.Catalog().CreateDPartTree();
     GArray<GString> names;
     names.Append(Text("Doc"));
     names.Append(Text("Rec"));
@@ -225,7 +225,7 @@ TEST_F(GODPartTreeTest, RecordLevelWithinAndOutsideTheNames) {
 
 TEST_F(GODPartTreeTest, ChildBlocksStayFullThroughEdits) {
     GODocument doc(filetest::P(Blank(1)));
-    const GRef<GODPartTree> tree = doc.CreateDPartTree();
+    const GRef<GODPartTree> tree = doc.Catalog().CreateDPartTree();
     const GRef<GODPartNode> root = tree->GetRootNode();
     std::vector<GODPartNode*> expected;
     for (int i = 0; i < 8193; ++i) expected.push_back(root->AppendChild().Get());
@@ -286,7 +286,7 @@ TEST_F(GODPartTreeTest, BlocksWrittenByOthersAreReadAndReblocked) {
     pdf.SetBody(rootDict, "<< /Type /DPartRoot /DPartRootNode " + Ref(rootNode) + " >>");
     pdf.SetBody(rootNode, "<< /Type /DPart /Parent " + Ref(rootDict) + " /DParts " + dparts + " >>");
     GODocument doc(filetest::P(Write("others.pdf", pdf.Build("/DPartRoot " + Ref(rootDict)))));
-    const GRef<GODPartNode> root = doc.GetDPartTree()->GetRootNode();
+    const GRef<GODPartNode> root = doc.Catalog().GetDPartTree()->GetRootNode();
     ASSERT_TRUE(root);
     EXPECT_EQ(Objects(*root), numbers);
     // Inserting at 105 (the first of the third array) re-blocks first.
@@ -339,7 +339,8 @@ TEST_F(GODPartTreeTest, PageRangesFollowDeletedPages) {
     for (const Case& c : cases) {
         PdfBuilder pdf;
         GODocument doc(filetest::P(Write("leaves.pdf", ThreeLeaves(pdf))));
-        const GRef<GODPartNode> leaf = doc.GetDPartTree()->GetRootNode()->GetChild(0)->GetChild(c.leaf);
+        const GRef<GODPartNode> leaf =
+            doc.Catalog().GetDPartTree()->GetRootNode()->GetChild(0)->GetChild(c.leaf);
         doc.RemovePage(c.deleted);
         int32_t first = 0;
         int32_t last = 0;
@@ -355,7 +356,7 @@ TEST_F(GODPartTreeTest, PageRangesFollowDeletedPages) {
 TEST_F(GODPartTreeTest, PagesInsertedIntoLeavesAndEmptyLeaves) {
     PdfBuilder pdf;
     GODocument doc(filetest::P(Write("leaves.pdf", ThreeLeaves(pdf))));
-    const GRef<GODPartNode> record = doc.GetDPartTree()->GetRootNode()->GetChild(0);
+    const GRef<GODPartNode> record = doc.Catalog().GetDPartTree()->GetRootNode()->GetChild(0);
     const GRect box{0, 0, 300, 400};
     // A page at the front of the one-page leaf: Start moves, End names the
     // former page.
@@ -383,7 +384,7 @@ TEST_F(GODPartTreeTest, PagesInsertedIntoLeavesAndEmptyLeaves) {
 TEST_F(GODPartTreeTest, IterationIsPreOrderAndFiltered) {
     PdfBuilder pdf;
     GODocument doc(filetest::P(Write("leaves.pdf", ThreeLeaves(pdf))));
-    const GRef<GODPartNode> root = doc.GetDPartTree()->GetRootNode();
+    const GRef<GODPartNode> root = doc.Catalog().GetDPartTree()->GetRootNode();
     std::vector<int> all;
     for (GODPartNode::Iterator it(root); it != GODPartNode::Iterator(); ++it)
         all.push_back(it.Get()->GetDict().GetObjectNumber());
@@ -435,7 +436,7 @@ TEST_F(GODPartTreeTest, CraftedTreesOpenAndIterateToAnEnd) {
         again.Add("<< /Type /DPart /Parent 12 0 R /Start 5 0 R /End 7 0 R >>");
         again.Add("<< /Type /DPart /Parent 12 0 R /Start 8 0 R >>");
         GODocument doc(filetest::P(Write("crafted.pdf", again.Build("/DPartRoot 10 0 R"))));
-        const GRef<GODPartTree> tree = doc.GetDPartTree();
+        const GRef<GODPartTree> tree = doc.Catalog().GetDPartTree();
         ASSERT_TRUE(tree) << c.what;
         EXPECT_EQ(static_cast<bool>(tree->GetRootNode()), c.hasRoot) << c.what;
         int count = 0;
@@ -443,14 +444,14 @@ TEST_F(GODPartTreeTest, CraftedTreesOpenAndIterateToAnEnd) {
              ++it)
             ++count;
         EXPECT_EQ(count, c.nodes) << c.what;
-        doc.RemoveDPartTree();
+        doc.Catalog().RemoveDPartTree();
         EXPECT_FALSE(doc.GetGADoc().GetRoot().Has("DPartRoot")) << c.what;
     }
 }
 
 TEST_F(GODPartTreeTest, MetadataKeysAreCheckedDeeply) {
     GODocument doc(filetest::P(Blank(1)));
-    const GRef<GODPartNode> node = doc.CreateDPartTree()->GetRootNode();
+    const GRef<GODPartNode> node = doc.Catalog().CreateDPartTree()->GetRootNode();
     GADoc ga = doc.GetGADoc();
     auto dict = [&](std::initializer_list<std::pair<const char*, GAObject>> entries) {
         GADict made(ga, kGADirect);
@@ -546,7 +547,7 @@ TEST_F(GODPartTreeTest, SavesOfPdf2AndPdfVtDemoteUnconfirmedMetadata) {
         std::string saved;
         {
             GODocument doc(filetest::P(path));
-            const GRef<GODPartNode> root = doc.GetDPartTree()->GetRootNode();
+            const GRef<GODPartNode> root = doc.Catalog().GetDPartTree()->GetRootNode();
             if (!c.vt) root->GetChild(0)->GetChild(0)->SetManagedMetadata(GADict(doc.GetGADoc(), kGADirect));
             // A confirmed node keeps its managed entries.
             GRef<GODPartNode> confirmed = root->GetChild(0)->GetChild(1);
@@ -556,7 +557,7 @@ TEST_F(GODPartTreeTest, SavesOfPdf2AndPdfVtDemoteUnconfirmedMetadata) {
             saved = Save(doc, "meta-saved.pdf");
         }
         GODocument doc(filetest::P(saved));
-        const GRef<GODPartNode> root = doc.GetDPartTree()->GetRootNode();
+        const GRef<GODPartNode> root = doc.Catalog().GetDPartTree()->GetRootNode();
         EXPECT_EQ(root->HasManagedMetadata(), !c.demoted) << c.what;
         EXPECT_EQ(root->HasSuspectMetadata(), c.demoted) << c.what;
         if (c.demoted) {
@@ -614,7 +615,7 @@ TEST_F(GODPartCopyTest, ANodeIsCopiedWithinItsFile) {
     std::string saved;
     {
         GODocument doc(filetest::P(source));
-        const GRef<GODPartNode> root = doc.GetDPartTree()->GetRootNode();
+        const GRef<GODPartNode> root = doc.Catalog().GetDPartTree()->GetRootNode();
         const GRef<GODPartNode> first = root->GetChild(0);
         // Into its own subtree: refused before anything changes.
         EXPECT_EQ(testsupport::CodeOf([&] { first->CopyFrom(*root); }), GAExceptionCode::kWrongObjectType);
@@ -633,7 +634,7 @@ TEST_F(GODPartCopyTest, ANodeIsCopiedWithinItsFile) {
         EXPECT_EQ(to, 2);
         EXPECT_TRUE(copy->HasManagedMetadata());
         EXPECT_TRUE(copy->GetDict().GetDict("Parent").IsSame(root->GetDict()));
-        const GADict page = doc.GetPageDict(2);
+        const GADict page = doc.Pages().GetPageDict(2);
         EXPECT_TRUE(page.GetDict("DPart").IsSame(copy->GetDict()));
         for (const char* key : {"Resources", "MediaBox", "Rotate"}) EXPECT_TRUE(page.Has(key)) << key;
         saved = Save(doc, "copied.pdf");
@@ -653,21 +654,21 @@ TEST_F(GODPartCopyTest, ANodeWithChildrenIsCopiedAcrossFiles) {
     {
         GODocument from(filetest::P(source));
         GODocument doc(filetest::P(targetPath));
-        const GRef<GODPartTree> tree = doc.CreateDPartTree();
+        const GRef<GODPartTree> tree = doc.Catalog().CreateDPartTree();
         GArray<GString> names;
         names.Append(Text("Doc"));
         names.Append(Text("Set"));
         names.Append(Text("Leaf"));
         tree->SetNodeNameList(names);
         const GRef<GODPartNode> set = tree->GetRootNode()->AppendChild();
-        set->CopyFrom(*from.GetDPartTree()->GetRootNode());
+        set->CopyFrom(*from.Catalog().GetDPartTree()->GetRootNode());
         EXPECT_EQ(doc.GetPageCount(), 3);
         ASSERT_EQ(set->GetChildCount(), 2);
         for (int32_t i = 0; i < 2; ++i) {
             const GRef<GODPartNode> leaf = set->GetChild(i);
             EXPECT_TRUE(leaf->GetDict().GetDict("Parent").IsSame(set->GetDict()));
             EXPECT_EQ(leaf->GetPageIndex(0), i) << i;
-            EXPECT_TRUE(doc.GetPageDict(i).GetDict("DPart").IsSame(leaf->GetDict())) << i;
+            EXPECT_TRUE(doc.Pages().GetPageDict(i).GetDict("DPart").IsSame(leaf->GetDict())) << i;
         }
         saved = Save(doc, "across.pdf");
     }

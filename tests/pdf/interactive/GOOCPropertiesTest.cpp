@@ -545,7 +545,7 @@ TEST_F(GOOCPropertiesTest, ARemovedGroupIsNoGroupAnyMore) {
 }
 
 TEST_F(GOOCPropertiesTest, ConfigurationsAndGroupsAreMadeAndNamed) {
-    GOOCProperties* properties = document->GetOCProperties(true);
+    GOOCProperties* properties = document->Catalog().GetOCProperties(true);
     ASSERT_NE(properties, nullptr);
     EXPECT_TRUE(Doc().GetRoot().GetDict("OCProperties").IsSame(properties->GetDict()));
     EXPECT_EQ(properties->GetDefaultConfig()->GetName(), GString("Default"));
@@ -575,15 +575,15 @@ TEST_F(GOOCPropertiesTest, BindingRepairsQuietlyAndTheChangeMessageDropsThePrope
     GADict stored = Dict({{"OCGs", Array({group})}}, kGAIndirect);
     Doc().GetRoot().Put(GName("OCProperties"), stored);
     Doc().SetModified(false);
-    GOOCProperties* properties = document->GetOCProperties();
+    GOOCProperties* properties = document->Catalog().GetOCProperties(false);
     ASSERT_NE(properties, nullptr);
     EXPECT_TRUE(stored.GetDict(kD).IsValid()) << "a missing D is made";
     EXPECT_FALSE(Doc().IsModified()) << "the repair leaves the document unchanged";
     properties->RemoveGroup(properties->GetGroup(group));
-    EXPECT_NE(document->GetOCProperties(), nullptr) << "kept until a change message";
+    EXPECT_NE(document->Catalog().GetOCProperties(false), nullptr) << "kept until a change message";
     GASendDocMessage(GADocSignal::kOCDidChange, GAOCDidChangeMessage{Doc()});
     EXPECT_FALSE(Doc().GetRoot().Has("OCProperties")) << "none of its groups left: no properties";
-    EXPECT_EQ(document->GetOCProperties(), nullptr);
+    EXPECT_EQ(document->Catalog().GetOCProperties(false), nullptr);
 
     GADict bare(Doc(), kGADirect);
     Doc().SetModified(false);
@@ -654,7 +654,7 @@ TEST_F(GOOCPropertiesTest, SwitchedGroupsRenderAsTheirStatesSayAndSaveCleanly) {
         std::string expected;
         {
             GODocument doc(filetest::P(source));
-            GOOCProperties* properties = doc.GetOCProperties();
+            GOOCProperties* properties = doc.Catalog().GetOCProperties(false);
             ASSERT_NE(properties, nullptr);
             GOOCConfigDict* defaults = properties->GetDefaultConfig();
             GOOCGroup* a = properties->GetGroupByName(GString("A"), false);

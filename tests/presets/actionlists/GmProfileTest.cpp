@@ -52,7 +52,7 @@ TEST_F(GmProfileTest, ANewFileHasOnePageAndTheVersionThreeKey) {
     EXPECT_EQ(orvanta.GetCount(), 1);
     EXPECT_TRUE(orvanta.Has("JobProfile3"));
     doc.UpdatePageCount();
-    EXPECT_EQ(doc.GetCachedPageCount(), 1);
+    EXPECT_EQ(doc.Pages().GetCachedCount(), 1);
     if (!tooltest::RequireTool("qpdf") || !tooltest::RequireTool("pdfinfo")) return;
     EXPECT_TRUE(QpdfChecks(path)) << Qpdf("--check '" + path + "'");
     const std::string boxes =

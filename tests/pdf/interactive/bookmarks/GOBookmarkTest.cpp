@@ -67,7 +67,7 @@ protected:
                 const GAArray array(dest);
                 int32_t page = 0;
                 while (page < doc.GetPageCount() &&
-                       doc.GetPageDict(page).GetObjectNumber() != array.Get(0).GetObjectNumber())
+                       doc.Pages().GetPageDict(page).GetObjectNumber() != array.Get(0).GetObjectNumber())
                     ++page;
                 out += " " + std::to_string(page + 1) + " /" +
                        std::string(GAName(array.Get(1)).GetBytes().GetCString());
@@ -255,7 +255,7 @@ TEST_F(GOBookmarkTest, EveryEditKeepsCountsAsQpdfAndMutoolRead) {
     auto add = [&](const std::string& title) {
         GOBookmark* made = Item(*doc, title.c_str());
         GAArray dest(doc->GetGADoc(), kGADirect);
-        dest.Append(doc->GetPageDict(next % 3));
+        dest.Append(doc->Pages().GetPageDict(next % 3));
         dest.Append(GAName(doc->GetGADoc(), GBuffer(views[next % 3]), kGADirect));
         ++next;
         made->SetDest(dest);
@@ -434,7 +434,7 @@ TEST_F(GOBookmarkTest, EntriesReadAndWritten) {
     // Dest and A exclude each other.
     auto dest = [&] {
         GAArray made(d, kGADirect);
-        made.Append(doc->GetPageDict(0));
+        made.Append(doc->Pages().GetPageDict(0));
         made.Append(GAName(d, GBuffer("Fit"), kGADirect));
         return made;
     };
@@ -485,7 +485,7 @@ TEST_F(GOBookmarkTest, FactoryKeepsOneItemPerDictionary) {
     EXPECT_EQ(a->Clone(&shallow), a);
     // Held items outlive the removal of the outlines; the others go.
     GRef<GOBookmark> held(a);
-    doc->RemoveOutlines();
+    doc->Viewer().RemoveOutlines();
     EXPECT_EQ(GOBookmark::OutlinesOf(*doc, false), nullptr);
     EXPECT_EQ(GOBookmark::Of(a->GetDict()), a);
 }
