@@ -71,6 +71,11 @@ public:
     // past the size limit is read.
     static QString ReadChecked(QIODevice& device, QByteArray& bytes, const XmlLimits& limits = {});
 
+    // The regular file of path, read whole through the bounded open (which
+    // waits on no FIFO or device) and no larger than the limit, then checked;
+    // the reason as for Check, or why the file cannot be read.
+    static QString ReadFileChecked(const QString& path, QByteArray& bytes, const XmlLimits& limits = {});
+
     // The Qt document model's parse of checked input; false with the reason
     // or the parser's message in *error (when given). The document is
     // cleared when the check refuses.
@@ -80,6 +85,10 @@ public:
                          QString* error = nullptr, const XmlLimits& limits = {});
     static bool ParseDom(QDomDocument& document, QIODevice* device, bool namespaces, QString* error = nullptr,
                          const XmlLimits& limits = {});
+    // The same of the file of path, read as by ReadFileChecked; running out
+    // of memory is a refusal as well.
+    static bool ParseDomFile(QDomDocument& document, const QString& path, bool namespaces,
+                             QString* error = nullptr, const XmlLimits& limits = {});
 
     // libxml2's parse of the bytes, with the options (entity substitution,
     // DTD loading, XInclude and XML_PARSE_HUGE are taken out); the URL names
@@ -88,8 +97,9 @@ public:
     // thread's handler as well. xmlFreeDoc frees the result.
     static _xmlDoc* ParseLibxml(const QByteArray& bytes, const QByteArray& url, int options,
                                 QString* error = nullptr, const XmlLimits& limits = {});
-    // The same of a file's bytes, named by its path; compressed files are not
-    // inflated.
+    // The same of a file's bytes, named by its path, streamed to the parser
+    // through the bounded open (no FIFO or device is waited on, no file
+    // larger than the limit read); compressed files are not inflated.
     static _xmlDoc* ReadLibxmlFile(const QString& path, int options, QString* error = nullptr,
                                    const XmlLimits& limits = {});
     // Why a document that libxml2 parsed from size bytes may not be kept, or
