@@ -80,8 +80,8 @@ PBoundedFile::Status PBoundedFile::Adopt(int opened, int64_t maxBytes) {
 }
 
 int64_t PBoundedFile::Allowance(int64_t count) const {
-    const int64_t left = bound - done + 1;
-    return count < left ? count : left;
+    const int64_t left = bound - done;
+    return count <= left ? count : left + 1;
 }
 
 int64_t PBoundedFile::Read(char* into, int64_t count) {

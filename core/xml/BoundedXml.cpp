@@ -665,9 +665,10 @@ bool BoundedXml::ParseDomFile(QDomDocument& document, const QString& path, bool 
                               const XmlLimits& limits) {
     try {
         QByteArray bytes;
-        const QString reason = ReadFileChecked(path, bytes, limits);
-        if (!reason.isEmpty()) return Refuse(document, error, reason);
-        return document.setContent(bytes, namespaces, error);
+        const QString reason = BoundedFileRead::Read(path, limits.size, bytes);
+        if (!reason.isEmpty())
+            return Refuse(document, error, QStringLiteral("the file cannot be read: ") + reason);
+        return DomOf(document, bytes, namespaces, error, limits);
     } catch (const std::bad_alloc&) {
         return Refuse(document, error, QStringLiteral("out of memory"));
     }

@@ -85,8 +85,8 @@ public:
                          QString* error = nullptr, const XmlLimits& limits = {});
     static bool ParseDom(QDomDocument& document, QIODevice* device, bool namespaces, QString* error = nullptr,
                          const XmlLimits& limits = {});
-    // The same of the file of path, read as by ReadFileChecked; running out
-    // of memory is a refusal as well.
+    // The parse of the bytes of the file of path, read as by
+    // ReadFileChecked; running out of memory is a refusal as well.
     static bool ParseDomFile(QDomDocument& document, const QString& path, bool namespaces,
                              QString* error = nullptr, const XmlLimits& limits = {});
 

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "base/platform/PBoundedFile.h"
 #include "core/runtime/VandrelExport.h"
 
 // The largest file of each kind that the workflow core reads. Each is well
@@ -37,6 +38,8 @@ class VANDREL_EXPORT BoundedFileRead {
 public:
     // The bytes of the file at path, no more than maxBytes; an empty text
     // when they were read, else why not (for the reader's log), with bytes
-    // empty. Never throws: running out of memory is a reason as well.
-    static QString Read(const QString& path, qint64 maxBytes, QByteArray& bytes);
+    // empty, and the refusal in *status when asked. Never throws: running out
+    // of memory is a reason as well.
+    static QString Read(const QString& path, qint64 maxBytes, QByteArray& bytes,
+                        PBoundedFile::Status* status = nullptr);
 };
