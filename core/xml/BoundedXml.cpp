@@ -639,6 +639,12 @@ _xmlDoc* BoundedXml::ParseLibxml(const QByteArray& bytes, const QByteArray& url,
 _xmlDoc* BoundedXml::ReadLibxmlFile(const QString& path, int options, QString* error,
                                     const XmlLimits& limits) {
     const QByteArray url = ToFileSystemName(path);
+    if (path.startsWith(u':')) {
+        // A resource of the program, already in memory.
+        QByteArray bytes;
+        if (BoundedFileRead::Read(path, limits.size, bytes).isEmpty())
+            return ParseLibxml(bytes, url, options, error, limits);
+    }
     const QByteArray native = QFile::encodeName(path);
     PBoundedFile file;
     const PBoundedFile::Status status =

@@ -3,14 +3,32 @@
 #include <QFile>
 #include <new>
 
+namespace {
+
+// A resource is compiled into the program, never outside bytes; it is held
+// to the same bound all the same.
+PBoundedFile::Status ReadResource(const QString& path, qint64 maxBytes, QByteArray& bytes) {
+    QFile resource(path);
+    if (!resource.open(QIODevice::ReadOnly)) return PBoundedFile::Status::kMissing;
+    if (resource.size() > maxBytes) return PBoundedFile::Status::kTooLarge;
+    bytes = resource.readAll();
+    return PBoundedFile::Status::kOk;
+}
+
+}  // namespace
+
 QString BoundedFileRead::Read(const QString& path, qint64 maxBytes, QByteArray& bytes,
                               PBoundedFile::Status* status) {
     bytes.clear();
     PBoundedFile::Status answer = PBoundedFile::Status::kOutOfMemory;
     try {
-        const QByteArray native = QFile::encodeName(path);
-        answer = PBoundedFile::ReadFileInto(std::string_view(native.constData(), size_t(native.size())),
-                                            maxBytes, bytes);
+        if (path.startsWith(u':')) {
+            answer = ReadResource(path, maxBytes, bytes);
+        } else {
+            const QByteArray native = QFile::encodeName(path);
+            answer = PBoundedFile::ReadFileInto(std::string_view(native.constData(), size_t(native.size())),
+                                                maxBytes, bytes);
+        }
     } catch (const std::bad_alloc&) {
         answer = PBoundedFile::Status::kOutOfMemory;
     }

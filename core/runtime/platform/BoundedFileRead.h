@@ -32,8 +32,9 @@ struct FileBounds {
 };
 
 // Reads the whole regular file of a path through the base library's bounded
-// open, which never waits on a FIFO or a device. Every function may run on
-// several threads at once.
+// open, which never waits on a FIFO or a device; a path that begins with ':'
+// names a resource of the program. Every function may run on several
+// threads at once.
 class VANDREL_EXPORT BoundedFileRead {
 public:
     // The bytes of the file at path, no more than maxBytes; an empty text
