@@ -41,6 +41,13 @@ void PBoundedFile::Close() {
     status = Status::kClosed;
 }
 
+int PBoundedFile::Release() {
+    const int released = status == Status::kOk ? descriptor : -1;
+    if (released >= 0) descriptor = -1;
+    Close();
+    return released;
+}
+
 PBoundedFile::Status PBoundedFile::Open(std::string_view path, int64_t maxBytes) {
     Close();
     if (path.empty() || path.find('\0') != std::string_view::npos) return status = Status::kBadPath;
@@ -107,6 +114,19 @@ int64_t PBoundedFile::Read(char* into, int64_t count) {
     return got;
 }
 
+namespace {
+
+// A buffer in the form of the byte containers that ReadAllInto fills.
+struct Bytes {
+    using size_type = int32_t;
+    GBuffer& buffer;
+    void resize(size_type length) { buffer.SetLength(length); }
+    char* data() { return buffer.GetWritableData(); }
+    size_type size() const { return buffer.GetLength(); }
+};
+
+}  // namespace
+
 PBoundedFile::Status PBoundedFile::ReadAll(GBuffer& out) {
     out = GBuffer();
     if (!IsOpen()) return status;
@@ -116,28 +136,8 @@ PBoundedFile::Status PBoundedFile::ReadAll(GBuffer& out) {
         Close();
         return status = Status::kTooLarge;
     }
-    try {
-        int64_t filled = 0;
-        int64_t want = size - done + 1;
-        for (;;) {
-            out.SetLength(static_cast<int32_t>(filled + want));
-            const int64_t got = Read(out.GetWritableData() + filled, want);
-            if (got < 0) {
-                out = GBuffer();
-                return status;
-            }
-            if (got == 0) break;
-            filled += got;
-            want = 64 * 1024;
-            if (filled + want > bound + 1) want = bound + 1 - filled;
-        }
-        out.SetLength(static_cast<int32_t>(filled));
-        return status;
-    } catch (const std::bad_alloc&) {
-        out = GBuffer();
-        Close();
-        return status = Status::kOutOfMemory;
-    }
+    Bytes bytes{out};
+    return ReadAllInto(bytes);
 }
 
 PBoundedFile::Status PBoundedFile::ReadFile(std::string_view path, int64_t maxBytes, GBuffer& out) {

@@ -41,6 +41,11 @@ public:
     Status Adopt(int descriptor, int64_t maxBytes);
     void Close();
     bool IsOpen() const { return descriptor >= 0; }
+    // Hands the open descriptor (still non-blocking, at its offset) to the
+    // caller, who closes it; -1 when none is open. This object is closed.
+    // For the libraries that read through a descriptor or stream of their
+    // own (archives, images).
+    int Release();
 
     // The size the open found.
     int64_t GetSize() const { return size; }
@@ -97,11 +102,12 @@ PBoundedFile::Status PBoundedFile::ReadAllInto(Bytes& out) {
             if (got == 0) break;
             filled += got;
             want = 64 * 1024;
+            if (want > bound + 1 - filled) want = bound + 1 - filled;
         }
         out.resize(static_cast<Size>(filled));
         return status;
     } catch (const std::bad_alloc&) {
-        out = Bytes();
+        out.resize(0);
         Close();
         status = Status::kOutOfMemory;
         return status;

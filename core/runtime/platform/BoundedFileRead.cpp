@@ -1,5 +1,7 @@
 #include "core/runtime/platform/BoundedFileRead.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <new>
 
@@ -16,6 +18,22 @@ PBoundedFile::Status ReadResource(const QString& path, qint64 maxBytes, QByteArr
 }
 
 }  // namespace
+
+QString BoundedFileRead::Open(const QString& path, qint64 maxBytes, QFile& file) {
+    file.close();
+    const QByteArray native = QFile::encodeName(path);
+    PBoundedFile bounded;
+    const PBoundedFile::Status status =
+        bounded.Open(std::string_view(native.constData(), size_t(native.size())), maxBytes);
+    if (status == PBoundedFile::Status::kTooLarge) return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    if (status != PBoundedFile::Status::kOk) return QString::fromLatin1(PBoundedFile::Describe(status));
+    const int descriptor = bounded.Release();
+    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return QString::fromLatin1(PBoundedFile::Describe(PBoundedFile::Status::kUnreadable));
+    }
+    return {};
+}
 
 QString BoundedFileRead::Read(const QString& path, qint64 maxBytes, QByteArray& bytes,
                               PBoundedFile::Status* status) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QtGlobal>
 
@@ -29,6 +30,16 @@ struct FileBounds {
     // systems and may carry a job's whole order or catalogue data: a few MB
     // in use, its own bound well above.
     static constexpr qint64 kDataset = qint64(256) << 20;
+    // An archive (a script package, a job's zip) is read by position, never
+    // whole: its bound only keeps out what no archive is, the size of a
+    // disk rather than of a job.
+    static constexpr qint64 kArchive = qint64(64) << 30;
+    // A file enciphered or deciphered in place is held whole in memory twice
+    // over: script package parts and exported values, a few MB.
+    static constexpr qint64 kEnciphered = qint64(256) << 20;
+    // A job's picture is read by position for its header and metadata:
+    // like an archive, bound by what no picture is.
+    static constexpr qint64 kPicture = qint64(64) << 30;
 };
 
 // Reads the whole regular file of a path through the base library's bounded
@@ -43,4 +54,9 @@ public:
     // of memory is a reason as well.
     static QString Read(const QString& path, qint64 maxBytes, QByteArray& bytes,
                         PBoundedFile::Status* status = nullptr);
+    // Opens file (closed first) for reading on the regular file of path, no
+    // larger than maxBytes, through the same bounded open: for readers that
+    // seek in a large file (archives, images) instead of reading it whole.
+    // The reason as for Read; file is left closed when refused.
+    static QString Open(const QString& path, qint64 maxBytes, QFile& file);
 };

@@ -145,6 +145,18 @@ TEST(PBoundedFile, AdoptedDescriptorIsCheckedAndOwned) {
     file.Close();
     EXPECT_EQ(::fcntl(regular, F_GETFD), -1);
     EXPECT_EQ(file.Adopt(-1, 100), Status::kClosed);
+    // A released descriptor is the caller's, open where the reads left it.
+    ASSERT_EQ(file.Open(folder.Native("file"), 100), Status::kOk);
+    char first = 0;
+    ASSERT_EQ(file.Read(&first, 1), 1);
+    const int released = file.Release();
+    ASSERT_GE(released, 0);
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(file.Release(), -1);
+    char rest[4] = {};
+    EXPECT_EQ(::read(released, rest, sizeof rest), 2);
+    EXPECT_EQ(std::string(rest, 2), "yz");
+    ::close(released);
 }
 
 }  // namespace

@@ -23,10 +23,15 @@
 #include "base/core/GXmpToolkit.h"
 #include "core/fields/ScriptDeclarations.h"
 #include "core/fields/ScriptPackageManifest.h"
+#include "core/fields/StringCipher.h"
+#include "core/fields/ZipReader.h"
 #include "core/flow/Flow.h"
 #include "core/flow/LeaveOriginalsList.h"
 #include "core/jobs/IJT.h"
+#include "core/metadata/JPEGDataPlugin.h"
 #include "core/metadata/JSONMetadata.h"
+#include "core/metadata/PNGDataPlugin.h"
+#include "core/metadata/TIFFDataPlugin.h"
 #include "core/metadata/XMLMetadata.h"
 #include "core/metadata/XMPMetadata.h"
 #include "core/services/ExtEditorConfiguration.h"
@@ -62,6 +67,17 @@ struct Reader {
 
 GPathName PathOf(const QString& path) { return GPathName(path.toUtf8().constData()); }
 
+// A picture reader refuses by answering false or throwing its exception.
+template <typename Plugin>
+bool RefusesPicture(const QString& path) {
+    QMap<QString, QVariant> data;
+    try {
+        return !Plugin().open(path, data, true);
+    } catch (const IImageDataPlugin::ImageDataPluginException&) {
+        return true;
+    }
+}
+
 const std::vector<Reader>& Readers() {
     static const std::vector<Reader> readers = {
         {"IJT::open", [](const QString& p) { return !std::unique_ptr<IJT>(IJT::open(p, true, false)); }},
@@ -95,6 +111,12 @@ const std::vector<Reader>& Readers() {
              QString error;
              return !XMPMetadata(p).getXMPObject(error);
          }},
+        {"ZipReader::open", [](const QString& p) { return !ZipReader(p).open(); }},
+        {"StringCipher::DecryptFile",
+         [](const QString& p) { return !StringCipher::DecryptFile(p, "phrase", 1, nullptr); }},
+        {"JPEGDataPlugin::open", [](const QString& p) { return RefusesPicture<JPEGDataPlugin>(p); }},
+        {"PNGDataPlugin::open", [](const QString& p) { return RefusesPicture<PNGDataPlugin>(p); }},
+        {"TIFFDataPlugin::open", [](const QString& p) { return RefusesPicture<TIFFDataPlugin>(p); }},
         {"GxfXmlReadFile", [](const QString& p) { return !GxfXmlReadFile(PathOf(p)); }},
         {"GfmSortingInfoMap::Read", [](const QString& p) { return !GfmSortingInfoMap().Read(PathOf(p)); }},
         {"GfmConfigurationInfo::Read",
