@@ -159,7 +159,7 @@ int JPEGDataPlugin::deduceColorMode(int components) {
 
 bool JPEGDataPlugin::open(const QString& path, QMap<QString, QVariant>& data, bool fill) {
     QFile file;
-    if (!BoundedFileRead::Open(path, FileBounds::kPicture, file).isEmpty()) throw JPEGDataPluginException();
+    if (!BoundedFileRead::Open(path, FileBounds::kJobFile, file).isEmpty()) throw JPEGDataPluginException();
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     if (!readHeader(cinfo, errors, file)) return false;

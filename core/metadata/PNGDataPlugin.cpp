@@ -102,7 +102,7 @@ int PNGDataPlugin::deduceColorMode(int colorType, int bitDepth) {
 
 bool PNGDataPlugin::open(const QString& path, QMap<QString, QVariant>& data, bool fill) {
     QFile file;
-    if (!BoundedFileRead::Open(path, FileBounds::kPicture, file).isEmpty()) throw ImageDataPluginException();
+    if (!BoundedFileRead::Open(path, FileBounds::kJobFile, file).isEmpty()) throw ImageDataPluginException();
     png_byte signature[kSignatureSize];
     if (file.read(reinterpret_cast<char*>(signature), kSignatureSize) !=
             static_cast<qint64>(kSignatureSize) ||

@@ -97,7 +97,7 @@ bool TIFFDataPlugin::open(const QString& path, QMap<QString, QVariant>& data, bo
     // descriptor with the handle, the refusal here.
     const QByteArray native = QFile::encodeName(path);
     PBoundedFile file;
-    if (file.Open(std::string_view(native.constData(), size_t(native.size())), FileBounds::kPicture) !=
+    if (file.Open(std::string_view(native.constData(), size_t(native.size())), FileBounds::kJobFile) !=
         PBoundedFile::Status::kOk)
         return false;
     const int descriptor = file.Release();

@@ -59,7 +59,7 @@ void GfmComputeFileDigest(const GPathName& path, GBuffer& out) {
     try {
         if (path.IsEmpty()) return;
         PBoundedFile file;
-        if (file.Open(NativeView(path.GetNativeBytes()), kGfmMaxDigestBytes) != PBoundedFile::Status::kOk)
+        if (file.Open(NativeView(path.GetNativeBytes()), kGfmMaxEntryBytes) != PBoundedFile::Status::kOk)
             return;
         Md5Context context;
         Md5Init(context);

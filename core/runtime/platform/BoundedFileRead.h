@@ -37,9 +37,10 @@ struct FileBounds {
     // A file enciphered or deciphered in place is held whole in memory twice
     // over: script package parts and exported values, a few MB.
     static constexpr qint64 kEnciphered = qint64(256) << 20;
-    // A job's picture is read by position for its header and metadata:
-    // like an archive, bound by what no picture is.
-    static constexpr qint64 kPicture = qint64(64) << 30;
+    // A job's file (a picture, a PDF) is read by position for its header
+    // and metadata, or copied a chunk at a time: like an archive, bound by
+    // what no job file is.
+    static constexpr qint64 kJobFile = qint64(64) << 30;
 };
 
 // Reads the whole regular file of a path through the base library's bounded
