@@ -661,12 +661,6 @@ _xmlDoc* BoundedXml::ReadLibxmlFile(const QString& path, int options, QString* e
     return ParseChecked(nullptr, 0, &file, url.constData(), nullptr, options, false, limits, error);
 }
 
-QString BoundedXml::ReadFileChecked(const QString& path, QByteArray& bytes, const XmlLimits& limits) {
-    const QString reason = BoundedFileRead::Read(path, limits.size, bytes);
-    if (!reason.isEmpty()) return QStringLiteral("the file cannot be read: ") + reason;
-    return Check(bytes, limits);
-}
-
 bool BoundedXml::ParseDomFile(QDomDocument& document, const QString& path, bool namespaces, QString* error,
                               const XmlLimits& limits) {
     try {

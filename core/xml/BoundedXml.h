@@ -71,11 +71,6 @@ public:
     // past the size limit is read.
     static QString ReadChecked(QIODevice& device, QByteArray& bytes, const XmlLimits& limits = {});
 
-    // The regular file of path, read whole through the bounded open (which
-    // waits on no FIFO or device) and no larger than the limit, then checked;
-    // the reason as for Check, or why the file cannot be read.
-    static QString ReadFileChecked(const QString& path, QByteArray& bytes, const XmlLimits& limits = {});
-
     // The Qt document model's parse of checked input; false with the reason
     // or the parser's message in *error (when given). The document is
     // cleared when the check refuses.
@@ -85,8 +80,9 @@ public:
                          QString* error = nullptr, const XmlLimits& limits = {});
     static bool ParseDom(QDomDocument& document, QIODevice* device, bool namespaces, QString* error = nullptr,
                          const XmlLimits& limits = {});
-    // The parse of the bytes of the file of path, read as by
-    // ReadFileChecked; running out of memory is a refusal as well.
+    // The parse of the bytes of the regular file of path, read whole through
+    // the bounded open (which waits on no FIFO or device) and no larger than
+    // the limit; running out of memory is a refusal as well.
     static bool ParseDomFile(QDomDocument& document, const QString& path, bool namespaces,
                              QString* error = nullptr, const XmlLimits& limits = {});
 
