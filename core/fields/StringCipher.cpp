@@ -18,8 +18,8 @@
 #include "base/crypto/GKeyDerivation.h"
 #include "base/crypto/GSecureRandom.h"
 #include "base/filehandler/WholeFileWriter.h"
-#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/fields/CipherStandIns.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace {
 

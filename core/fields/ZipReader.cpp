@@ -1,7 +1,7 @@
 #include "core/fields/ZipReader.h"
 
-#include <unzip.h>
 #include <unistd.h>
+#include <unzip.h>
 #include <zlib.h>
 
 #include <QDir>
@@ -298,7 +298,8 @@ bool ZipReader::copyEncryptedData(const Entry& entry, PUNIXBeneathWriter* file, 
     if (method != 0 && method != Z_DEFLATED) return false;
 
     QFile archive;
-    if (!BoundedFileRead::Open(QFile::decodeName(mPath), FileBounds::kArchive, archive).isEmpty()) return false;
+    if (!BoundedFileRead::Open(QFile::decodeName(mPath), FileBounds::kArchive, archive).isEmpty())
+        return false;
     unsigned char central[46];
     const uint64_t centralAt = unzGetOffset64(static_cast<unzFile>(mHandle));
     if (!ZipFileIo::ReadAt(archive, central, sizeof central, centralAt) || Get32(central) != 0x02014b50)

@@ -25,7 +25,8 @@ QString BoundedFileRead::Open(const QString& path, qint64 maxBytes, QFile& file)
     PBoundedFile bounded;
     const PBoundedFile::Status status =
         bounded.Open(std::string_view(native.constData(), size_t(native.size())), maxBytes);
-    if (status == PBoundedFile::Status::kTooLarge) return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    if (status == PBoundedFile::Status::kTooLarge)
+        return QStringLiteral("larger than %1 bytes").arg(maxBytes);
     if (status != PBoundedFile::Status::kOk) return QString::fromLatin1(PBoundedFile::Describe(status));
     const int descriptor = bounded.Release();
     if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
