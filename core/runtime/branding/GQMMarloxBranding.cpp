@@ -1,12 +1,12 @@
 #include "core/runtime/branding/GQMMarloxBranding.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 
 #include "base/core/GException.h"
 #include "base/filehandler/GQt.h"
 #include "base/io/GFileSystem.h"
-#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace {
 
@@ -36,12 +36,7 @@ GBuffer GQMMarloxBranding::GetSplashScreenPath() { return splashScreenPath; }
 GBuffer GQMMarloxBranding::GetCreditsText() {
     QString folder = ExecutableFolder();
     if (folder.isEmpty()) return GBuffer();
-    QByteArray text;
-    if (!BoundedFileRead::Read(folder + "/.." + "/Resources/Licenses/TextInSoftware.txt",
-                               FileBounds::kSettings, text)
-             .isEmpty())
-        return GBuffer();
-    // Read as text: line ends are the system's own.
-    text.replace("\r\n", "\n");
-    return GQt::ByteArrayToGBuffer(text);
+    QFile file(folder + "/.." + "/Resources/Licenses/TextInSoftware.txt");
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return GBuffer();
+    return GQt::ByteArrayToGBuffer(file.readAll());
 }
