@@ -227,6 +227,8 @@ bool Flow::load(const QString& path) {
     }
     bool loaded = false;
     try {
+        // Read as text: CR LF line ends arrive as LF.
+        bytes.replace("\r\n", "\n");
         loaded = loadText(QString::fromUtf8(bytes), QStringLiteral("load"));
     } catch (const std::bad_alloc&) {
         _log_assert(QStringLiteral("Out of memory loading: ") + path, QStringLiteral("load"));

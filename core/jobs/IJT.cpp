@@ -237,10 +237,17 @@ bool IJT::load(const QString& path, bool notify) {
         }
         QString error;
         bool parsed = false;
+        bool unopened = false;
         try {
-            parsed = mDocument->setContentFromFile(path, FileBounds::kTicket, error);
+            parsed = mDocument->setContentFromFile(path, FileBounds::kTicket, error, &unopened);
         } catch (const std::bad_alloc&) {
             error = QStringLiteral("out of memory");
+        }
+        // A FIFO, a device, a folder or a file larger than any ticket is one
+        // that cannot be opened.
+        if (unopened) {
+            _log_assert(QStringLiteral("Failed open file: ") + path, operation);
+            return false;
         }
         if (!parsed) {
             _log_assert(QStringLiteral("Parse error: ") + error + QStringLiteral(". File: ") + path,

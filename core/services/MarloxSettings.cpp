@@ -150,6 +150,8 @@ bool MarloxSettings::Load(const QString& path) {
     }
     QDomDocument parsed;
     try {
+        // Read as text: CR LF line ends arrive as LF.
+        bytes.replace("\r\n", "\n");
         if (!Parse(&bytes, nullptr, QStringLiteral("Load"), parsed)) return false;
     } catch (const std::bad_alloc&) {
         _log_assert(QStringLiteral("Out of memory loading: ") + path, QStringLiteral("Load"));

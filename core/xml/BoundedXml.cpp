@@ -636,8 +636,9 @@ _xmlDoc* BoundedXml::ParseLibxml(const QByteArray& bytes, const QByteArray& url,
                         nullptr, options, false, limits, error);
 }
 
-_xmlDoc* BoundedXml::ReadLibxmlFile(const QString& path, int options, QString* error,
-                                    const XmlLimits& limits) {
+_xmlDoc* BoundedXml::ReadLibxmlFile(const QString& path, int options, QString* error, const XmlLimits& limits,
+                                    bool* unopened) {
+    if (unopened) *unopened = false;
     const QByteArray url = ToFileSystemName(path);
     if (path.startsWith(u':')) {
         // A resource of the program, already in memory.
@@ -655,6 +656,7 @@ _xmlDoc* BoundedXml::ReadLibxmlFile(const QString& path, int options, QString* e
         Report(reason, url.constData(), large ? XML_FROM_PARSER : XML_FROM_IO,
                large ? XML_ERR_INTERNAL_ERROR : XML_IO_LOAD_ERROR);
         if (error) *error = reason;
+        if (unopened) *unopened = true;
         return nullptr;
     }
     // Streamed: the bytes pass to the parser a chunk at a time.

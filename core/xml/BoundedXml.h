@@ -96,8 +96,10 @@ public:
     // The same of a file's bytes, named by its path, streamed to the parser
     // through the bounded open (no FIFO or device is waited on, no file
     // larger than the limit read); compressed files are not inflated.
+    // *unopened (when given) tells a file that the open refused (missing, no
+    // regular file, larger than the limit) from one that did not parse.
     static _xmlDoc* ReadLibxmlFile(const QString& path, int options, QString* error = nullptr,
-                                   const XmlLimits& limits = {});
+                                   const XmlLimits& limits = {}, bool* unopened = nullptr);
     // Why a document that libxml2 parsed from size bytes may not be kept, or
     // an empty text: for documents that another loader parsed with the same
     // options.

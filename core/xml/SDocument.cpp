@@ -181,13 +181,15 @@ bool SDocument::setContent(const QByteArray& xml, QString& errorMessage, bool re
     return doc.Get() != nullptr;
 }
 
-bool SDocument::setContentFromFile(const QString& path, qint64 maxBytes, QString& errorMessage) {
+bool SDocument::setContentFromFile(const QString& path, qint64 maxBytes, QString& errorMessage,
+                                   bool* unopened) {
+    if (unopened) *unopened = false;
     unload();
     if (path.isEmpty()) return false;
     InitOnce();
     XmlLimits limits;
     limits.size = maxBytes;
-    take(Owned(BoundedXml::ReadLibxmlFile(path, kNoBlanks | kSafe, &errorMessage, limits)));
+    take(Owned(BoundedXml::ReadLibxmlFile(path, kNoBlanks | kSafe, &errorMessage, limits, unopened)));
     return doc.Get() != nullptr;
 }
 

@@ -38,8 +38,9 @@ public:
     // Parses the regular file of path, of at most maxBytes, streamed through
     // the bounded open; blank text nodes are dropped. On failure
     // errorMessage says why, as setContent does, or why the file cannot be
-    // read.
-    bool setContentFromFile(const QString& path, qint64 maxBytes, QString& errorMessage);
+    // read, and *unopened (when given) whether the open refused the file.
+    bool setContentFromFile(const QString& path, qint64 maxBytes, QString& errorMessage,
+                            bool* unopened = nullptr);
     // The document in UTF-8, indented, with its declaration; empty without
     // a document.
     QByteArray getContent();
