@@ -4,9 +4,11 @@
 // Each answers false when an invariant breaks.
 
 #include <libxml/xmlwriter.h>
+#include <stdlib.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "base/core/GBuffer.h"
@@ -18,6 +20,7 @@
 #include "base/io/GFileTypeRegistry.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
+#include "base/io/GPathName.h"
 #include "base/io/GStdConvert.h"
 #include "base/io/GText2BinStream.h"
 #include "presets/database/GfmConfigurationInfo.h"
@@ -152,6 +155,30 @@ inline bool IsXmlText(const GBuffer& bytes) {
     return true;
 }
 
+// The bytes in the preset target's one scratch file (the target runs on one
+// thread); empty when it cannot be written.
+inline std::string PresetScratchFile(const uint8_t* data, size_t size) {
+    static const std::string folder = [] {
+        char pattern[] = "/tmp/presetfuzz-XXXXXX";
+        return ::mkdtemp(pattern) ? std::string(pattern) : std::string();
+    }();
+    if (folder.empty()) return {};
+    const std::string path = folder + "/preset.xml";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return {};
+    const bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written ? path : std::string();
+}
+
+inline std::string DumpOf(xmlDoc* doc) {
+    xmlChar* text = nullptr;
+    int length = 0;
+    xmlDocDumpMemory(doc, &text, &length);
+    const std::string dump(reinterpret_cast<const char*>(text), text ? static_cast<size_t>(length) : 0);
+    xmlFree(text);
+    return dump;
+}
+
 // An XML preset from outside bytes. A preset read from them writes a file
 // that parses again and reads back with the same names, descriptions and
 // content. The bytes themselves, escaped as a text, give allowed characters
@@ -168,6 +195,12 @@ inline bool FuzzXmlPreset(const uint8_t* data, size_t size) {
     FuzzPreset preset;
     {
         GxfXmlDocument document = GxfXmlReadMemory(input);
+        // A file of the same bytes, streamed to the parser, reads alike.
+        const std::string path = PresetScratchFile(data, size);
+        if (path.empty()) return false;
+        GxfXmlDocument streamed = GxfXmlReadFile(GPathName(path.c_str()));
+        if (!document != !streamed || (document && DumpOf(document.get()) != DumpOf(streamed.get())))
+            return false;
         preset.ReadFromXml(document.get());
     }
     if (!preset.IsValid()) return true;

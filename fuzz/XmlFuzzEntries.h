@@ -8,8 +8,10 @@
 
 #include <QDateTime>
 #include <QDomDocument>
+#include <QFile>
 #include <QList>
 #include <QString>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <cstddef>
 #include <cstdint>
@@ -121,7 +123,29 @@ inline bool DomWithin(const QDomDocument& document, qint64 characters, int depth
     return true;
 }
 
-// The bounded parse on any bytes, through each reader: what it lets through
+// The bytes in the one scratch file of the bounded parse's target (which
+// runs on one thread at a time); empty when it cannot be written.
+inline QString FileOfBytes(const QByteArray& bytes) {
+    static QTemporaryDir folder;
+    if (!folder.isValid()) return {};
+    QFile file(folder.filePath(QStringLiteral("input.xml")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        return {};
+    return file.fileName();
+}
+
+// A libxml2 document as it writes itself.
+inline QByteArray DumpOf(xmlDoc* doc) {
+    xmlChar* text = nullptr;
+    int length = 0;
+    xmlDocDumpMemory(doc, &text, &length);
+    const QByteArray dump(reinterpret_cast<const char*>(text), text ? length : 0);
+    xmlFree(text);
+    return dump;
+}
+
+// The bounded parse on any bytes, through each reader, from memory and from
+// a file: what it lets through
 // holds no more than its input and the expansion it allows, and nests no
 // deeper than asked.
 inline bool FuzzBoundedXmlBody(const uint8_t* data, size_t size) {
@@ -139,9 +163,20 @@ inline bool FuzzBoundedXmlBody(const uint8_t* data, size_t size) {
         if (BoundedXml::ParseDom(dom, text, size % 3 == 0, nullptr, limits) &&
             !DomWithin(dom, textBound, limits.depth))
             return false;
-        xmlDoc* doc = BoundedXml::ParseLibxml(
-            bytes, QByteArray(), XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT,
-            &error, limits);
+        const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOENT;
+        xmlDoc* doc = BoundedXml::ParseLibxml(bytes, QByteArray(), options, &error, limits);
+        // A file of the same bytes, streamed to the parser, gives the same
+        // document or the same refusal.
+        const QString path = FileOfBytes(bytes);
+        if (path.isEmpty()) return false;
+        xmlDoc* streamed = BoundedXml::ReadLibxmlFile(path, options, nullptr, limits);
+        const bool same =
+            (doc == nullptr) == (streamed == nullptr) && (!doc || DumpOf(doc) == DumpOf(streamed));
+        if (streamed) xmlFreeDoc(streamed);
+        if (!same) {
+            if (doc) xmlFreeDoc(doc);
+            return false;
+        }
         if (!doc) continue;
         xmlChar* value = xmlNodeGetContent(reinterpret_cast<xmlNode*>(doc));
         const qint64 length = value ? QString::fromUtf8(reinterpret_cast<const char*>(value)).size() : 0;

@@ -139,6 +139,12 @@ void Md5DigestOfStream(GInStream& stream, GBuffer& out) {
     out.Assign(digest, 16);
 }
 
+void Md5FinalHex(Md5Context& context, GBuffer& out) {
+    uint8_t digest[16];
+    Md5Final(digest, context);
+    ToHex(digest, out);
+}
+
 void Md5DigestOfStreamHex(GInStream& stream, GBuffer& out) {
     uint8_t digest[16];
     OfStream(stream, digest);

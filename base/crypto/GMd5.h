@@ -21,6 +21,8 @@ void Md5Init(Md5Context& context);
 void Md5Update(Md5Context& context, const void* bytes, uint32_t length);
 // Pads, appends the length, writes the digest and clears the context.
 void Md5Final(uint8_t digest[16], Md5Context& context);
+// The same, out replaced by the digest's hexadecimal digits.
+void Md5FinalHex(Md5Context& context, GBuffer& out);
 
 // out is replaced by the digest of data's bytes.
 void Md5Digest(const GBuffer& data, GBuffer& out);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/openat2.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "base/core/GBuffer.h"
+#include "base/platform/PBoundedFile.h"
 
 namespace {
 
@@ -103,20 +103,9 @@ bool PUNIXBeneathFile::Read(const char* folder, const char* name, int64_t maxByt
     if (file.fd < 0 && (errno == ENOSYS || errno == E2BIG || errno == EPERM))
         file.fd = OpenByComponents(base.fd, parts);
     if (file.fd < 0) return false;
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    const int64_t size = static_cast<int64_t>(info.st_size);
-    if (size < 0 || size > maxBytes || size > GBuffer::kMaxLength) return false;
-    out.SetLength(static_cast<int32_t>(size));
-    int64_t done = 0;
-    // Short reads are read on; the file's end is a read of 0.
-    while (done < size) {
-        const ssize_t n = ::read(file.fd, out.GetWritableData() + done, static_cast<size_t>(size - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        done += n;
-    }
-    out.SetLength(static_cast<int32_t>(done));
-    return true;
+    PBoundedFile bounded;
+    const int adopted = file.fd;
+    file.fd = -1;
+    if (bounded.Adopt(adopted, maxBytes) != PBoundedFile::Status::kOk) return false;
+    return bounded.ReadAll(out) == PBoundedFile::Status::kOk;
 }

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -12,6 +11,7 @@
 
 #include "core/fields/StringCipher.h"
 #include "core/fields/ZipHelper.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/runtime/platform/ScriptPackageValue.h"
 #include "core/xml/BoundedXml.h"
 
@@ -137,14 +137,14 @@ QString BasicScriptPackageWrapper::getDeclarationPart(const QString& section, bo
     }
     QString path;
     if (!ResolvePackagePath(name, path)) return QString();
-    QFile file(path);
-    if (!QFileInfo(path).isFile()) {
+    QByteArray bytes;
+    PBoundedFile::Status status = PBoundedFile::Status::kOk;
+    BoundedFileRead::Read(path, FileBounds::kScriptPart, bytes, &status);
+    if (status == PBoundedFile::Status::kMissing || status == PBoundedFile::Status::kNotRegular) {
         error = QStringLiteral("the declaration file does not exist");
         return QString();
     }
     QDomDocument document;
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
     if (bytes.isEmpty() || !BoundedXml::ParseDom(document, bytes, true)) {
         error = QStringLiteral("cannot parse the declaration file");
         return QString();

@@ -1,8 +1,9 @@
 #include "core/fields/ScriptDeclarations.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <vector>
+
+#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace MarloxSupportCommon {
 
@@ -201,10 +202,9 @@ QStringList FindDeclaredFunctions(const QString& script) {
 
 QStringList FindScriptEntryPoints(const QString& path) {
     if (path.isEmpty()) return {};
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
-    const QString text = QString::fromUtf8(file.readAll());
-    file.close();
+    QByteArray bytes;
+    if (!BoundedFileRead::Read(path, FileBounds::kScriptPart, bytes).isEmpty()) return {};
+    const QString text = QString::fromUtf8(bytes);
     const QStringList entryPoints = GetEntryPointNames();
     QStringList found;
     for (const QString& name : FindDeclaredFunctions(text))

@@ -1,9 +1,10 @@
 #include "core/fields/ScriptPackageManifest.h"
 
-#include <QFile>
+#include <new>
 
 #include "base/filehandler/WholeFileWriter.h"
 #include "core/fields/StringCipher.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/xml/BoundedXml.h"
 
 namespace MarloxSupportCommon {
@@ -48,48 +49,50 @@ ScriptPackageManifest::ScriptPackageManifest() : valid(true) {
 }
 
 ScriptPackageManifest::ScriptPackageManifest(const QString& path, bool encodedRequested) {
-    QFile file(path);
-    if (!file.exists()) {
+    QByteArray bytes;
+    PBoundedFile::Status status = PBoundedFile::Status::kOk;
+    BoundedFileRead::Read(path, kMaxFileSize, bytes, &status);
+    if (status == PBoundedFile::Status::kMissing || status == PBoundedFile::Status::kBadPath) {
         error = QStringLiteral("the script manifest file does not exist");
         return;
     }
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (status == PBoundedFile::Status::kTooLarge) {
+        error = QStringLiteral("the script manifest file is too large");
+        return;
+    }
+    if (status != PBoundedFile::Status::kOk) {
         error = QStringLiteral("cannot open the script manifest file");
         return;
     }
-    if (file.size() == 0) {
+    if (bytes.isEmpty()) {
         error = QStringLiteral("the script manifest file is empty");
         return;
     }
-    if (file.size() > kMaxFileSize) {
-        error = QStringLiteral("the script manifest file is too large");
+    try {
+        bool parsed = false;
+        if (!encodedRequested) parsed = Parse(bytes, document);
+        if (!parsed) {
+            encoded = true;
+            bool ok = false;
+            const QByteArray plain = StringCipher::DecryptWithPassPhrase(bytes, ManifestPassPhrase(),
+                                                                         StringCipher::kIterations, &ok);
+            if (!ok) {
+                error = QStringLiteral("cannot decrypt script manifest file");
+                return;
+            }
+            if (plain.isEmpty()) {
+                error = QStringLiteral("the script manifest is empty");
+                return;
+            }
+            if (!Parse(plain, document)) {
+                error = QStringLiteral("cannot parse the script manifest file");
+                return;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        document = QDomDocument();
+        error = QStringLiteral("out of memory reading the script manifest file");
         return;
-    }
-    const QByteArray bytes = file.read(kMaxFileSize + 1);
-    file.close();
-    if (bytes.size() > kMaxFileSize) {
-        error = QStringLiteral("the script manifest file is too large");
-        return;
-    }
-    bool parsed = false;
-    if (!encodedRequested) parsed = Parse(bytes, document);
-    if (!parsed) {
-        encoded = true;
-        bool ok = false;
-        const QByteArray plain =
-            StringCipher::DecryptWithPassPhrase(bytes, ManifestPassPhrase(), StringCipher::kIterations, &ok);
-        if (!ok) {
-            error = QStringLiteral("cannot decrypt script manifest file");
-            return;
-        }
-        if (plain.isEmpty()) {
-            error = QStringLiteral("the script manifest is empty");
-            return;
-        }
-        if (!Parse(plain, document)) {
-            error = QStringLiteral("cannot parse the script manifest file");
-            return;
-        }
     }
     if (document.documentElement().isNull()) {
         error = QStringLiteral("the script manifest does not contain the required element");

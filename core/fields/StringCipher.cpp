@@ -7,7 +7,6 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
-#include <QFile>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -22,6 +21,7 @@
 #include "base/crypto/GSecureRandom.h"
 #include "base/filehandler/WholeFileWriter.h"
 #include "core/fields/CipherStandIns.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace {
 
@@ -244,12 +244,8 @@ QString StringCipher::DecipherValue(const QString& text, int iterations, bool* o
 bool StringCipher::TransformFile(const QString& path, const QByteArray& passPhrase, bool encrypt,
                                  int iterations, bool* ok) {
     if (ok) *ok = false;
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QByteArray data = in.readAll();
-    const bool readWhole = in.error() == QFileDevice::NoError;
-    in.close();
-    if (!readWhole) return false;
+    QByteArray data;
+    if (!BoundedFileRead::Read(path, FileBounds::kEnciphered, data).isEmpty()) return false;
 
     bool good = false;
     const QByteArray result = Transform(CipherKey(passPhrase, iterations), data, encrypt, &good);

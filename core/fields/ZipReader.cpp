@@ -1,21 +1,25 @@
 #include "core/fields/ZipReader.h"
 
+#include <unistd.h>
 #include <unzip.h>
 #include <zlib.h>
 
 #include <QDir>
 #include <QFile>
 #include <QStringDecoder>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <vector>
 
 #include "base/filehandler/FileNameText.h"
+#include "base/platform/PBoundedFile.h"
 #include "base/platform/PUNIXBeneathWriter.h"
 #include "core/fields/WinZipAes.h"
 #include "core/fields/ZipFileIo.h"
 #include "core/fields/ZipFileMode.h"
 #include "core/fields/ZipTraditionalCipher.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace {
 
@@ -98,11 +102,25 @@ QString DecodeEntryName(const QByteArray& raw, const QByteArray& extra, uint16_t
 constexpr uint32_t kTypeMask = 0170000;
 constexpr uint32_t kFolderType = 0040000;
 
+// minizip's open of an archive: the bounded open, so that a FIFO or a
+// device is refused at once instead of holding the reader; minizip's own
+// stream functions go on from the stream.
+voidpf OpenArchive(voidpf, const void* name, int mode) {
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !name) return nullptr;
+    PBoundedFile file;
+    if (file.Open(static_cast<const char*>(name), FileBounds::kArchive) != PBoundedFile::Status::kOk)
+        return nullptr;
+    const int descriptor = file.Release();
+    FILE* stream = ::fdopen(descriptor, "rb");
+    if (!stream) ::close(descriptor);
+    return stream;
+}
+
 // minizip opens no archive without entries: such an archive is its end
 // record alone (and its comment).
 bool IsEmptyArchive(const QByteArray& path) {
-    QFile file(QFile::decodeName(path));
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    if (!BoundedFileRead::Open(QFile::decodeName(path), 22 + 0xFFFF, file).isEmpty()) return false;
     const qint64 size = file.size();
     if (size < 22 || size > 22 + 0xFFFF) return false;
     std::vector<unsigned char> bytes(static_cast<size_t>(size));
@@ -131,7 +149,10 @@ bool ZipReader::open() {
     mEndOfList = false;
     mCurrentValid = false;
     if (mHandle) close();
-    mHandle = unzOpen64(mPath.constData());
+    zlib_filefunc64_def functions;
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = &OpenArchive;
+    mHandle = unzOpen2_64(mPath.constData(), &functions);
     mEmpty = !mHandle && IsEmptyArchive(mPath);
     return mHandle != nullptr || mEmpty;
 }
@@ -276,8 +297,9 @@ bool ZipReader::copyEncryptedData(const Entry& entry, PUNIXBeneathWriter* file, 
     const uint16_t method = aesEntry ? record.method : uint16_t(entry.info.compression_method);
     if (method != 0 && method != Z_DEFLATED) return false;
 
-    QFile archive(QFile::decodeName(mPath));
-    if (!archive.open(QIODevice::ReadOnly)) return false;
+    QFile archive;
+    if (!BoundedFileRead::Open(QFile::decodeName(mPath), FileBounds::kArchive, archive).isEmpty())
+        return false;
     unsigned char central[46];
     const uint64_t centralAt = unzGetOffset64(static_cast<unzFile>(mHandle));
     if (!ZipFileIo::ReadAt(archive, central, sizeof central, centralAt) || Get32(central) != 0x02014b50)

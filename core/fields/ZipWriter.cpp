@@ -15,6 +15,7 @@
 #include "core/fields/WinZipAes.h"
 #include "core/fields/ZipFileIo.h"
 #include "core/fields/ZipTraditionalCipher.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace {
 
@@ -92,8 +93,8 @@ bool ZipWriter::open(bool append) {
     }
     mTempPath = QFile::encodeName(mFile->stagedPath());
     if (append) {
-        QFile existing(mPath);
-        bool copied = existing.open(QIODevice::ReadOnly);
+        QFile existing;
+        bool copied = BoundedFileRead::Open(mPath, FileBounds::kArchive, existing).isEmpty();
         while (copied && !existing.atEnd()) {
             const QByteArray chunk = existing.read(qint64(kChunk));
             copied = !chunk.isEmpty() && mFile->write(chunk);
@@ -149,8 +150,8 @@ bool ZipWriter::addFile(const QFileInfo& info, const QString& nameInArchive) {
                                        kVersionMadeBy, flags, 0) == ZIP_OK &&
                zipCloseFileInZip(handle) == ZIP_OK;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
+    QFile file;
+    if (!BoundedFileRead::Open(path, FileBounds::kJobFile, file).isEmpty()) return false;
     // Entries go in raw, compressed (and encrypted) here with one deflate
     // state for the whole archive.
     const bool aes = mPassword && mAes;

@@ -9,11 +9,13 @@
 #include <QRegularExpression>
 #include <QTextStream>
 #include <memory>
+#include <new>
 
 #include "base/filehandler/WholeFileWriter.h"
 #include "core/flow/FlowDefinitions.h"
 #include "core/runtime/jobfiles/StaticFileManager.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/vocabulary/XMLKey.h"
 #include "core/vocabulary/XMLValues.h"
@@ -194,7 +196,22 @@ bool Flow::loadText(QString text, const QString& operation) {
 
 bool Flow::load(QIODevice* device) {
     if (!device) return false;
-    return loadText(QString::fromUtf8(device->readAll()), QStringLiteral("load"));
+    try {
+        QByteArray bytes;
+        char chunk[16 * 1024];
+        for (qint64 got; (got = device->read(chunk, qint64(sizeof chunk))) > 0;) {
+            if (bytes.size() + got > FileBounds::kFlow) {
+                _log_assert(QStringLiteral("The flow is larger than %1 bytes").arg(FileBounds::kFlow),
+                            QStringLiteral("load"));
+                return false;
+            }
+            bytes.append(chunk, qsizetype(got));
+        }
+        return loadText(QString::fromUtf8(bytes), QStringLiteral("load"));
+    } catch (const std::bad_alloc&) {
+        _log_assert(QStringLiteral("Out of memory loading a flow"), QStringLiteral("load"));
+        return false;
+    }
 }
 
 bool Flow::loadFromString(const QString& xml) { return loadText(xml, QStringLiteral("loadFromString")); }
@@ -202,13 +219,21 @@ bool Flow::loadFromString(const QString& xml) { return loadText(xml, QStringLite
 bool Flow::load(const QString& path) {
     QMutexLocker hold(&mMutex);
     if (path.isEmpty()) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray bytes;
+    const QString reason = BoundedFileRead::Read(path, FileBounds::kFlow, bytes);
+    if (!reason.isEmpty()) {
         _log_assert(QStringLiteral("Failed open file: ") + path, QStringLiteral("load"));
         return false;
     }
-    const bool loaded = load(&file);
-    file.close();
+    bool loaded = false;
+    try {
+        // Read as text: CR LF line ends arrive as LF.
+        bytes.replace("\r\n", "\n");
+        loaded = loadText(QString::fromUtf8(bytes), QStringLiteral("load"));
+    } catch (const std::bad_alloc&) {
+        _log_assert(QStringLiteral("Out of memory loading: ") + path, QStringLiteral("load"));
+        return false;
+    }
     if (loaded) mFileName = QFileInfo(path).fileName();
     return loaded;
 }

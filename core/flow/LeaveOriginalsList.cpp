@@ -1,12 +1,13 @@
 #include "core/flow/LeaveOriginalsList.h"
 
 #include <QDomDocument>
-#include <QFile>
 #include <QFileInfo>
 #include <QMutexLocker>
 #include <QXmlStreamReader>
+#include <new>
 
 #include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/xml/BoundedXml.h"
 
@@ -45,12 +46,11 @@ LeaveOriginalInfo EntryOf(const QXmlStreamAttributes& attributes) {
     return info;
 }
 
-ListFileContent ReadListFile(QIODevice* device) {
+ListFileContent ReadListFile(const QByteArray& bytes) {
     ListFileContent content;
-    // Read whole and checked first: the pass builds no tree, so any depth
-    // will do, but not any expansion.
-    QByteArray bytes;
-    content.error = BoundedXml::ReadChecked(*device, bytes, XmlLimits{0});
+    // Checked first: the pass builds no tree, so any depth will do, but not
+    // any expansion.
+    content.error = BoundedXml::Check(bytes, XmlLimits{0, FileBounds::kSettings});
     if (!content.error.isEmpty()) return content;
     QXmlStreamReader reader(bytes);
     reader.setNamespaceProcessing(true);
@@ -120,12 +120,17 @@ LeaveOriginalsList* LeaveOriginalsList::open(const QString& listFilePath) {
         _log_debug(QStringLiteral("LeaveOriginalsList file does not exist: ") + listFilePath, operation);
         return nullptr;
     }
-    QFile file(listFilePath);
-    if (!QFileInfo(listFilePath).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!BoundedFileRead::Read(listFilePath, FileBounds::kSettings, bytes).isEmpty()) {
         _log_assert(QStringLiteral("Failed open file: ") + listFilePath, operation);
         return nullptr;
     }
-    ListFileContent content = ReadListFile(&file);
+    ListFileContent content;
+    try {
+        content = ReadListFile(bytes);
+    } catch (const std::bad_alloc&) {
+        content.error = QStringLiteral("out of memory");
+    }
     if (!content.error.isEmpty()) {
         _log_assert(QStringLiteral("Parse error: ") + content.error, operation);
         return nullptr;

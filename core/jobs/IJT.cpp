@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QThread>
+#include <new>
 
 #include "core/jobs/TicketTime.h"
 #include "core/runtime/jobfiles/JobNameTemplates.h"
@@ -13,6 +14,7 @@
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
 #include "core/runtime/logging/ProblemJobInfo.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/runtime/services/BaseJobFamiliesHandler.h"
 #include "core/vocabulary/XMLKey.h"
@@ -233,15 +235,21 @@ bool IJT::load(const QString& path, bool notify) {
             _log_debug(QStringLiteral("IJT file does not exist: ") + path, operation);
             return false;
         }
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
+        QString error;
+        bool parsed = false;
+        bool unopened = false;
+        try {
+            parsed = mDocument->setContentFromFile(path, FileBounds::kTicket, error, &unopened);
+        } catch (const std::bad_alloc&) {
+            error = QStringLiteral("out of memory");
+        }
+        // A FIFO, a device, a folder or a file larger than any ticket is one
+        // that cannot be opened.
+        if (unopened) {
             _log_assert(QStringLiteral("Failed open file: ") + path, operation);
             return false;
         }
-        const QByteArray bytes = file.readAll();
-        file.close();
-        QString error;
-        if (!mDocument->setContent(bytes, error, false)) {
+        if (!parsed) {
             _log_assert(QStringLiteral("Parse error: ") + error + QStringLiteral(". File: ") + path,
                         operation);
             return false;

@@ -1,10 +1,10 @@
 #include "core/jobs/ScriptPackageWrapper.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/runtime/jobfiles/TempFolder.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/runtime/platform/PlatformUtilities.h"
 #include "core/runtime/services/BaseFileHandler.h"
 
@@ -192,9 +192,10 @@ QString ScriptPackageWrapper::getLegacyScriptCode(LegacyScriptLang* language, bo
         if (program.first == QLatin1String("JavaScript")) name = program.second;
     QString path;
     if (name.isEmpty() || !ResolvePackagePath(name, path)) return QString();
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) return QString();
-    const QByteArray code = file.readAll();
+    QByteArray code;
+    if (!BoundedFileRead::Read(path, FileBounds::kScriptPart, code).isEmpty()) return QString();
+    // Read as text: line ends are the system's own.
+    code.replace("\r\n", "\n");
     if (ok) *ok = true;
     return packageVersion == 1 ? QString::fromLatin1(code) : QString::fromUtf8(code);
 }
@@ -204,9 +205,9 @@ QByteArray ScriptPackageWrapper::getIconByteArray() const {
     const QString icon = M::GetElementTextByTagName(manifest->document, QStringLiteral("ScriptIconFile"));
     QString path;
     if (icon.isEmpty() || !ResolvePackagePath(icon, path)) return {};
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+    QByteArray bytes;
+    BoundedFileRead::Read(path, FileBounds::kScriptPart, bytes);
+    return bytes;
 }
 
 QMap<QString, QString> ScriptPackageWrapper::getQmFilePaths(bool removeUnderscores) const {
@@ -237,8 +238,9 @@ QMap<QString, QByteArray> ScriptPackageWrapper::getQmFiles() const {
     QMap<QString, QByteArray> files;
     const QMap<QString, QString> paths = getQmFilePaths(false);
     for (auto it = paths.cbegin(); it != paths.cend(); ++it) {
-        QFile file(it.value());
-        if (file.open(QIODevice::ReadOnly)) files.insert(it.key(), file.readAll());
+        QByteArray bytes;
+        if (BoundedFileRead::Read(it.value(), FileBounds::kScriptPart, bytes).isEmpty())
+            files.insert(it.key(), bytes);
     }
     return files;
 }

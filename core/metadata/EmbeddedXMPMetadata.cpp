@@ -30,6 +30,7 @@
 #include "core/metadata/StaticMetadataManager.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/runtime/platform/DualMutex.h"
 #include "core/runtime/platform/PDFLayerSynchronizer.h"
 #include "core/xml/BoundedXml.h"
@@ -542,8 +543,8 @@ bool EmbeddedXMPMetadata::writeThroughCopy() {
     // The copy is the library's whole-file save of the file: put in its
     // place with its permission bits, a link written through.
     Orvanta::WholeFileWriter copy(QFile::decodeName(ToFileSystemName(target)));
-    QFile source(target);
-    bool copied = copy.open() && source.open(QIODevice::ReadOnly);
+    QFile source;
+    bool copied = copy.open() && BoundedFileRead::Open(target, FileBounds::kJobFile, source).isEmpty();
     while (copied && !source.atEnd()) {
         const QByteArray chunk = source.read(qMin<qint64>(source.bytesAvailable(), 1 << 16));
         copied = !chunk.isEmpty() && copy.write(chunk);

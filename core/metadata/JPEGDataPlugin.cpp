@@ -11,6 +11,7 @@
 #include <jpeglib.h>
 
 #include "core/metadata/ICCProfile.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace MXCore {
 
@@ -157,8 +158,8 @@ int JPEGDataPlugin::deduceColorMode(int components) {
 }
 
 bool JPEGDataPlugin::open(const QString& path, QMap<QString, QVariant>& data, bool fill) {
-    QFile file(path);
-    if (path.contains(QChar(0)) || !file.open(QIODevice::ReadOnly)) throw JPEGDataPluginException();
+    QFile file;
+    if (!BoundedFileRead::Open(path, FileBounds::kJobFile, file).isEmpty()) throw JPEGDataPluginException();
     jpeg_decompress_struct cinfo;
     ErrorManager errors;
     if (!readHeader(cinfo, errors, file)) return false;

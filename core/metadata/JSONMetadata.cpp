@@ -5,9 +5,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <new>
 
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace MXCore {
 
@@ -22,21 +24,27 @@ std::optional<QByteArray> JSONMetadata::readFromFile(const QString& path, QStrin
         errorText = QStringLiteral("Dataset file doesn't exist");
         return std::nullopt;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorText = QStringLiteral("Failed to open the dataset file");
+    QByteArray bytes;
+    const QString reason = BoundedFileRead::Read(path, FileBounds::kDataset, bytes);
+    if (!reason.isEmpty()) {
+        errorText = QStringLiteral("Failed to open the dataset file: ") + reason;
         return std::nullopt;
     }
-    return file.readAll();
+    return bytes;
 }
 
 void JSONMetadata::loadJsonDocument() {
     QString error;
     const std::optional<QByteArray> bytes = readFromFile(mPath, error);
     if (bytes) {
-        QJsonParseError parse;
-        mJsonDocument = QJsonDocument::fromJson(*bytes, &parse);
-        if (mJsonDocument.isNull()) error = parse.errorString();
+        try {
+            QJsonParseError parse;
+            mJsonDocument = QJsonDocument::fromJson(*bytes, &parse);
+            if (mJsonDocument.isNull()) error = parse.errorString();
+        } catch (const std::bad_alloc&) {
+            mJsonDocument = QJsonDocument();
+            error = QStringLiteral("out of memory");
+        }
     }
     if (mJsonDocument.isNull()) {
         if (ILogInterface* logger = DefaultCoreLogger())
@@ -119,8 +127,10 @@ PrefixMap* OpaqueMetadata::createDefaultMap() {
 
 bool OpaqueMetadata::isValid() {
     if (mPath.isEmpty() || !QFileInfo(mPath).isFile()) return false;
-    QFile file(mPath);
-    return file.open(QIODevice::ReadOnly);
+    PBoundedFile file;
+    const QByteArray native = QFile::encodeName(mPath);
+    return file.Open(std::string_view(native.constData(), size_t(native.size())), FileBounds::kDataset) ==
+           PBoundedFile::Status::kOk;
 }
 
 }  // namespace MXCore

@@ -6,6 +6,7 @@
 
 #include "core/metadata/Metadata.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 
 using MXCore::MetadataType;
 
@@ -31,8 +32,8 @@ Created CreateExclusive(const QString& path, const QString& source) {
         return QFileInfo::exists(path) || QFileInfo(path).isSymLink() ? Created::Taken : Created::Failed;
     bool ok = true;
     if (!source.isEmpty()) {
-        QFile input(source);
-        ok = QFileInfo(source).isFile() && input.open(QIODevice::ReadOnly);
+        QFile input;
+        ok = BoundedFileRead::Open(source, FileBounds::kDataset, input).isEmpty();
         char chunk[65536];
         while (ok) {
             const qint64 n = input.read(chunk, sizeof chunk);

@@ -9,6 +9,7 @@
 #include "core/metadata/DatasetTypes.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/xml/SDocument.h"
 #include "core/xml/XmlText.h"
@@ -117,7 +118,7 @@ PrefixMap* Metadata::createDefaultMapPrivate() {
         _log_assert(QStringLiteral("Empty dataset file name"), operation);
         return map;
     }
-    const SDocument::ParsedDocument document = SDocument::parseFile(mPath, true);
+    const SDocument::ParsedDocument document = SDocument::parseFile(mPath, true, FileBounds::kDataset);
     if (!document) {
         _log_assert(QStringLiteral("Failed open xml file: ") + mPath, operation);
         return map;

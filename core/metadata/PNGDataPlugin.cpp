@@ -6,6 +6,7 @@
 #include <csetjmp>
 
 #include "core/metadata/ICCProfile.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace MXCore {
 
@@ -100,8 +101,8 @@ int PNGDataPlugin::deduceColorMode(int colorType, int bitDepth) {
 }
 
 bool PNGDataPlugin::open(const QString& path, QMap<QString, QVariant>& data, bool fill) {
-    QFile file(path);
-    if (path.contains(QChar(0)) || !file.open(QIODevice::ReadOnly)) throw ImageDataPluginException();
+    QFile file;
+    if (!BoundedFileRead::Open(path, FileBounds::kJobFile, file).isEmpty()) throw ImageDataPluginException();
     png_byte signature[kSignatureSize];
     if (file.read(reinterpret_cast<char*>(signature), kSignatureSize) !=
             static_cast<qint64>(kSignatureSize) ||

@@ -1,6 +1,7 @@
 #include "core/metadata/TIFFDataPlugin.h"
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <algorithm>
@@ -8,7 +9,9 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "base/platform/PBoundedFile.h"
 #include "core/metadata/ICCProfile.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace MXCore {
 
@@ -90,8 +93,17 @@ bool TIFFDataPlugin::open(const QString& path, QMap<QString, QVariant>& data, bo
     TIFFOpenOptionsSetErrorHandlerExtR(options.options, noteError, &errors);
     TIFFOpenOptionsSetWarningHandlerExtR(options.options, dropWarning, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options.options, kAllocationLimit);
+    // Opened without waiting on a FIFO or a device; libtiff closes the
+    // descriptor with the handle, the refusal here.
+    const QByteArray native = QFile::encodeName(path);
+    PBoundedFile file;
+    if (file.Open(std::string_view(native.constData(), size_t(native.size())), FileBounds::kJobFile) !=
+        PBoundedFile::Status::kOk)
+        return false;
+    const int descriptor = file.Release();
     Handle handle;
-    handle.tif = TIFFOpenExt(QFile::encodeName(path).constData(), "r", options.options);
+    handle.tif = TIFFFdOpenExt(descriptor, native.constData(), "r", options.options);
+    if (!handle.tif) ::close(descriptor);
     // The open reports nothing: a file libtiff cannot open gives no handle.
     errors.failed = false;
     TIFF* tif = handle.tif;

@@ -8,11 +8,12 @@
 #include <libxml/xpathInternals.h>
 
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <new>
 
 #include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/xml/SDocument.h"
 
 namespace MXCore {
@@ -80,7 +81,11 @@ bool LIBXMLMetadata::load() {
         _log_assert(QStringLiteral("Dataset file does not exist: ") + mPath, operation);
         return false;
     }
-    mDocument = SDocument::parseFile(mPath, true);
+    try {
+        mDocument = SDocument::parseFile(mPath, true, FileBounds::kDataset);
+    } catch (const std::bad_alloc&) {
+        mDocument.reset();
+    }
     if (!mDocument) _log_assert(QStringLiteral("Failed open xml file: ") + mPath, operation);
     return mDocument != nullptr;
 }
@@ -98,9 +103,9 @@ bool LIBXMLMetadata::isValid() {
 QByteArray LIBXMLMetadata::getDatasetAsByteArray(QString&) {
     QMutexLocker hold(&mMutex);
     if (mPath.isEmpty()) return {};
-    QFile file(mPath);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    return file.readAll();
+    QByteArray bytes;
+    BoundedFileRead::Read(mPath, FileBounds::kDataset, bytes);
+    return bytes;
 }
 
 LIBXMLMetadata::Context LIBXMLMetadata::prepareContext(PrefixMap* map, const QString& operation) {

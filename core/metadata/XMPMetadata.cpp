@@ -1,12 +1,12 @@
 #include "core/metadata/XMPMetadata.h"
 
-#include <QFile>
 #include <QMap>
 #include <exception>
 
 #include "base/core/GXmpToolkit.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
 #include "core/runtime/logging/ILogInterface.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 
 namespace MXCore {
 
@@ -130,17 +130,17 @@ MetadataType XMPMetadata::getType() const { return MetadataType::XMP; }
 
 std::unique_ptr<GXmpMeta> XMPMetadata::getXMPObject(QString& errorText) const {
     errorText.clear();
-    QFile file(mPath);
-    if (mPath.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        errorText = QStringLiteral("Failed to open the dataset file");
-        LogError(QStringLiteral("Failed to open the dataset file '%1'"), {mPath});
-        return nullptr;
-    }
-    const qint64 size = file.size();
-    const QByteArray bytes = file.read(size);
-    if (bytes.size() != size) {
+    QByteArray bytes;
+    PBoundedFile::Status status = PBoundedFile::Status::kOk;
+    BoundedFileRead::Read(mPath, FileBounds::kDataset, bytes, &status);
+    if (status == PBoundedFile::Status::kUnreadable || status == PBoundedFile::Status::kOutOfMemory) {
         errorText = QStringLiteral("Failed to read data from the dataset file");
         LogError(QStringLiteral("Failed to read data from the dataset file '%1'"), {mPath});
+        return nullptr;
+    }
+    if (status != PBoundedFile::Status::kOk) {
+        errorText = QStringLiteral("Failed to open the dataset file");
+        LogError(QStringLiteral("Failed to open the dataset file '%1'"), {mPath});
         return nullptr;
     }
     try {

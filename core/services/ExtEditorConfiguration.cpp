@@ -3,10 +3,10 @@
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNodeList>
-#include <QFile>
 
 #include "base/filehandler/WholeFileWriter.h"
 #include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/xml/BoundedXml.h"
 
 namespace {
@@ -23,11 +23,9 @@ ExtEditorConfiguration::ExtEditorConfiguration(const QString& path) { Parse(path
 ExtEditorConfiguration::~ExtEditorConfiguration() = default;
 
 void ExtEditorConfiguration::Parse(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
-    const QByteArray bytes = file.readAll();
     QDomDocument document;
-    if (!BoundedXml::ParseDom(document, bytes, false)) return;
+    if (!BoundedXml::ParseDomFile(document, path, false, nullptr, XmlLimits{256, FileBounds::kSettings}))
+        return;
     const QDomElement paths = document.documentElement().firstChildElement(kPathsForExport);
     if (paths.isNull()) return;
     const QDomNodeList entries = paths.elementsByTagName(kPath);

@@ -1,11 +1,12 @@
 #include "core/services/MarloxSettings.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <memory>
+#include <new>
 
 #include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/runtime/services/BaseFileHandler.h"
 #include "core/vocabulary/XMLKey.h"
 #include "core/xml/BoundedXml.h"
@@ -113,9 +114,20 @@ bool MarloxSettings::Parse(const QByteArray* bytes, const QString* text, const Q
 }
 
 bool MarloxSettings::Load(QIODevice& device) {
-    const QByteArray bytes = device.readAll();
     QDomDocument parsed;
-    if (!Parse(&bytes, nullptr, QStringLiteral("Load"), parsed)) return false;
+    try {
+        // No more than a little past the bound is read from the device.
+        QByteArray bytes;
+        const QString reason = BoundedXml::ReadChecked(device, bytes, XmlLimits{256, FileBounds::kSettings});
+        if (!reason.isEmpty()) {
+            _log_assert(QStringLiteral("Parse error: ") + reason, QStringLiteral("Load"));
+            return false;
+        }
+        if (!Parse(&bytes, nullptr, QStringLiteral("Load"), parsed)) return false;
+    } catch (const std::bad_alloc&) {
+        _log_assert(QStringLiteral("Out of memory loading settings"), QStringLiteral("Load"));
+        return false;
+    }
     mDocument = parsed;
     return true;
 }
@@ -131,15 +143,23 @@ bool MarloxSettings::LoadFromString(const QString& text) {
 
 bool MarloxSettings::Load(const QString& path) {
     if (path.isEmpty()) return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray bytes;
+    if (!BoundedFileRead::Read(path, FileBounds::kSettings, bytes).isEmpty()) {
         _log_assert(QStringLiteral("Failed open file: ") + path, QStringLiteral("Load"));
         return false;
     }
-    const bool loaded = Load(file);
-    file.close();
-    if (loaded) mFileName = QFileInfo(path).fileName();
-    return loaded;
+    QDomDocument parsed;
+    try {
+        // Read as text: CR LF line ends arrive as LF.
+        bytes.replace("\r\n", "\n");
+        if (!Parse(&bytes, nullptr, QStringLiteral("Load"), parsed)) return false;
+    } catch (const std::bad_alloc&) {
+        _log_assert(QStringLiteral("Out of memory loading: ") + path, QStringLiteral("Load"));
+        return false;
+    }
+    mDocument = parsed;
+    mFileName = QFileInfo(path).fileName();
+    return true;
 }
 
 MarloxSettings* MarloxSettings::Open(const QString& path) {

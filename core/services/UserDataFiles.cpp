@@ -2,8 +2,11 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <new>
 
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/xml/BoundedXml.h"
 
 namespace MXCore {
@@ -91,7 +94,13 @@ bool XmlReader::SetContent(QFile* file) {
     mDocument = QDomDocument();
     if (!file) return false;
     QDomDocument parsed;
-    if (!BoundedXml::ParseDom(parsed, file, false, nullptr, XmlLimits{kMaxXmlDepth})) return false;
+    try {
+        if (!BoundedXml::ParseDom(parsed, file, false, nullptr,
+                                  XmlLimits{kMaxXmlDepth, FileBounds::kSettings}))
+            return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     mDocument = parsed;
     mCurrent = mDocument.documentElement();
     return true;
@@ -123,9 +132,23 @@ QString XmlReader::Value(const QString& key) {
 
 bool XmlReader::HasValue(const QString& key) { return !mCurrent.isNull() && mCurrent.hasAttribute(key); }
 
-TxtReader::TxtReader(const QString& fileName)
-    : mSettings(std::make_unique<QSettings>(fileName, QSettings::IniFormat)),
-      mParsed(mSettings->status() == QSettings::NoError) {}
+TxtReader::TxtReader(const QString& fileName) : mCopy(std::make_unique<QTemporaryFile>()), mParsed(false) {
+    // The settings reader opens the file by name and would wait on a FIFO or
+    // read a device without end: it reads a private copy of the bytes that
+    // the bounded read took instead.
+    QByteArray bytes;
+    bool copied = false;
+    try {
+        copied = BoundedFileRead::Read(fileName, FileBounds::kSettings, bytes).isEmpty() && mCopy->open() &&
+                 mCopy->write(bytes) == bytes.size() && mCopy->flush();
+    } catch (const std::bad_alloc&) {
+        copied = false;
+    }
+    if (mCopy->isOpen()) mCopy->close();
+    if (!copied) mCopy->resize(0);
+    mSettings = std::make_unique<QSettings>(mCopy->fileName(), QSettings::IniFormat);
+    mParsed = copied && mSettings->status() == QSettings::NoError;
+}
 
 TxtReader::~TxtReader() = default;
 

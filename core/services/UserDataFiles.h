@@ -12,6 +12,7 @@
 
 class QFile;
 class QSettings;
+class QTemporaryFile;
 
 namespace MXCore {
 
@@ -121,7 +122,8 @@ public:
     explicit TxtReader(const QString& fileName);
     ~TxtReader() override;
 
-    // The file was read on construction: false when it did not parse.
+    // The file was read on construction: false when it could not be read
+    // (not a regular file, larger than the settings bound) or did not parse.
     bool SetContent(QFile* file) override;
     int BeginGroup(const QString& name) override;
     void EndGroup() override;
@@ -130,6 +132,9 @@ public:
     bool HasValue(const QString& key) override;
 
 private:
+    // The bytes read, where the settings reader (which opens by name) finds
+    // them; it outlives the reader.
+    std::unique_ptr<QTemporaryFile> mCopy;
     std::unique_ptr<QSettings> mSettings;
     bool mParsed;
 };

@@ -1,11 +1,13 @@
 #include "core/variables/VariableDepot.h"
 
+#include <QBuffer>
 #include <QDomDocument>
 #include <QDomElement>
 #include <QDomNode>
-#include <QFile>
+#include <new>
 
 #include "core/runtime/logging/CoreDiagnostics.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/variables/VariableMessages.h"
 #include "core/xml/BoundedXml.h"
 
@@ -45,19 +47,27 @@ bool ReadVariableDepot(const QString& path, QList<VariableDefinition>& definitio
     sections.clear();
     libraries.clear();
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!BoundedFileRead::Read(path, FileBounds::kSettings, bytes).isEmpty()) {
         _log_assert(VariableMessages::DEPOT_OPEN_FAILED, kOperation);
         return false;
     }
     QDomDocument document;
     QString message;
     // Whitespace-only text nodes are dropped by the parser.
-    if (!BoundedXml::ParseDom(document, &file, true, &message)) {
+    bool parsed = false;
+    try {
+        QBuffer device(&bytes);
+        parsed =
+            device.open(QIODevice::ReadOnly) &&
+            BoundedXml::ParseDom(document, &device, true, &message, XmlLimits{256, FileBounds::kSettings});
+    } catch (const std::bad_alloc&) {
+        message = QStringLiteral("out of memory");
+    }
+    if (!parsed) {
         _log_assert(VariableMessages::DEPOT_PARSE_ERROR + message, kOperation);
         return false;
     }
-    file.close();
 
     const QDomElement root = document.documentElement();
     if (root.tagName() != QLatin1String("VariableDepot")) {

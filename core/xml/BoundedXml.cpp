@@ -17,7 +17,10 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 
+#include "base/platform/PBoundedFile.h"
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/xml/TextEncodings.h"
 
 namespace {
@@ -254,10 +257,20 @@ struct FreeContext {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
 
-// libxml2's parse of the bytes, checked; quiet keeps libxml2's reports
-// from the thread's handler (a parse that only checks for another parser).
-xmlDoc* ParseChecked(const char* data, qint64 size, const char* url, const char* encoding, int options,
-                     bool quiet, const XmlLimits& limits, QString* error) {
+// The bytes of a bounded file as libxml2 asks for them; the bound is the
+// file's.
+int ReadBounded(void* context, char* buffer, int length) {
+    const int64_t got = static_cast<PBoundedFile*>(context)->Read(buffer, length);
+    return got < 0 ? -1 : int(got);
+}
+
+int KeepOpen(void*) { return 0; }
+
+// libxml2's parse of the bytes, or of the file when it is given, checked;
+// quiet keeps libxml2's reports from the thread's handler (a parse that only
+// checks for another parser).
+xmlDoc* ParseChecked(const char* data, qint64 size, PBoundedFile* file, const char* url, const char* encoding,
+                     int options, bool quiet, const XmlLimits& limits, QString* error) {
     auto fail = [error](const QString& reason) -> xmlDoc* {
         if (error) *error = reason;
         return nullptr;
@@ -272,17 +285,25 @@ xmlDoc* ParseChecked(const char* data, qint64 size, const char* url, const char*
     std::unique_ptr<xmlParserCtxt, FreeContext> context(xmlNewParserCtxt());
     if (!context) return fail(QStringLiteral("out of memory"));
     if (quiet && context->sax) context->sax->serror = &DropError;
-    xmlDoc* doc =
-        xmlCtxtReadMemory(context.get(), data, int(size), url, encoding, BoundedXml::SafeOptions(options));
+    const int safe = BoundedXml::SafeOptions(options);
+    xmlDoc* doc = file ? xmlCtxtReadIO(context.get(), &ReadBounded, &KeepOpen, file, url, encoding, safe)
+                       : xmlCtxtReadMemory(context.get(), data, int(size), url, encoding, safe);
+    if (file && file->GetStatus() == PBoundedFile::Status::kTooLarge) {
+        if (doc) xmlFreeDoc(doc);
+        return refuse(TooLarge(limits.size), XML_ERR_INTERNAL_ERROR);
+    }
     if (!doc) {
         // libxml2 stops at 256 levels of its own.
         if (limits.depth > 0 && context->nameNr > limits.depth)
             return refuse(TooDeep(limits.depth), XML_ERR_INTERNAL_ERROR);
+        if (file && file->GetStatus() != PBoundedFile::Status::kOk)
+            return fail(QStringLiteral("the file is ") +
+                        QString::fromLatin1(PBoundedFile::Describe(file->GetStatus())));
         const char* message = context->lastError.message;
         return fail(message ? QString::fromUtf8(message).trimmed().left(1024)
                             : QStringLiteral("the document cannot be parsed"));
     }
-    const QString reason = BoundedXml::CheckLibxml(doc, size, limits);
+    const QString reason = BoundedXml::CheckLibxml(doc, file ? file->GetBytesRead() : size, limits);
     if (reason.isEmpty()) return doc;
     xmlFreeDoc(doc);
     return refuse(reason, XML_ERR_ENTITY_LOOP);
@@ -307,7 +328,7 @@ bool HasDoctype(const QByteArray& bytes) {
 // one there is nothing to count.
 QString CheckExpansion(const QByteArray& bytes, const char* encoding, int options, const XmlLimits& limits) {
     QString reason;
-    xmlDoc* doc = ParseChecked(bytes.constData(), bytes.size(), nullptr, encoding,
+    xmlDoc* doc = ParseChecked(bytes.constData(), bytes.size(), nullptr, nullptr, encoding,
                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | options, true,
                                limits, &reason);
     if (doc) xmlFreeDoc(doc);
@@ -611,26 +632,46 @@ bool BoundedXml::ParseDom(QDomDocument& document, QIODevice* device, bool namesp
 
 _xmlDoc* BoundedXml::ParseLibxml(const QByteArray& bytes, const QByteArray& url, int options, QString* error,
                                  const XmlLimits& limits) {
-    return ParseChecked(bytes.constData(), bytes.size(), url.isEmpty() ? nullptr : url.constData(), nullptr,
-                        options, false, limits, error);
+    return ParseChecked(bytes.constData(), bytes.size(), nullptr, url.isEmpty() ? nullptr : url.constData(),
+                        nullptr, options, false, limits, error);
 }
 
-_xmlDoc* BoundedXml::ReadLibxmlFile(const QString& path, int options, QString* error,
-                                    const XmlLimits& limits) {
+_xmlDoc* BoundedXml::ReadLibxmlFile(const QString& path, int options, QString* error, const XmlLimits& limits,
+                                    bool* unopened) {
+    if (unopened) *unopened = false;
     const QByteArray url = ToFileSystemName(path);
-    QFile file(path);
-    QByteArray bytes;
-    if (!file.open(QIODevice::ReadOnly)) {
-        const QString reason = QStringLiteral("the file cannot be read");
-        Report(reason, url.constData(), XML_FROM_IO, XML_IO_LOAD_ERROR);
+    if (path.startsWith(u':')) {
+        // A resource of the program, already in memory.
+        QByteArray bytes;
+        if (BoundedFileRead::Read(path, limits.size, bytes).isEmpty())
+            return ParseLibxml(bytes, url, options, error, limits);
+    }
+    const QByteArray native = QFile::encodeName(path);
+    PBoundedFile file;
+    const PBoundedFile::Status status =
+        file.Open(std::string_view(native.constData(), size_t(native.size())), limits.size);
+    if (status != PBoundedFile::Status::kOk) {
+        const bool large = status == PBoundedFile::Status::kTooLarge;
+        const QString reason = large ? TooLarge(limits.size) : QStringLiteral("the file cannot be read");
+        Report(reason, url.constData(), large ? XML_FROM_PARSER : XML_FROM_IO,
+               large ? XML_ERR_INTERNAL_ERROR : XML_IO_LOAD_ERROR);
         if (error) *error = reason;
+        if (unopened) *unopened = true;
         return nullptr;
     }
-    if (!ReadAtMost(file, limits.size, bytes)) {
-        const QString reason = TooLarge(limits.size);
-        Report(reason, url.constData(), XML_FROM_PARSER, XML_ERR_INTERNAL_ERROR);
-        if (error) *error = reason;
-        return nullptr;
+    // Streamed: the bytes pass to the parser a chunk at a time.
+    return ParseChecked(nullptr, 0, &file, url.constData(), nullptr, options, false, limits, error);
+}
+
+bool BoundedXml::ParseDomFile(QDomDocument& document, const QString& path, bool namespaces, QString* error,
+                              const XmlLimits& limits) {
+    try {
+        QByteArray bytes;
+        const QString reason = BoundedFileRead::Read(path, limits.size, bytes);
+        if (!reason.isEmpty())
+            return Refuse(document, error, QStringLiteral("the file cannot be read: ") + reason);
+        return DomOf(document, bytes, namespaces, error, limits);
+    } catch (const std::bad_alloc&) {
+        return Refuse(document, error, QStringLiteral("out of memory"));
     }
-    return ParseLibxml(bytes, url, options, error, limits);
 }

@@ -80,6 +80,11 @@ public:
                          QString* error = nullptr, const XmlLimits& limits = {});
     static bool ParseDom(QDomDocument& document, QIODevice* device, bool namespaces, QString* error = nullptr,
                          const XmlLimits& limits = {});
+    // The parse of the bytes of the regular file of path, read whole through
+    // the bounded open (which waits on no FIFO or device) and no larger than
+    // the limit; running out of memory is a refusal as well.
+    static bool ParseDomFile(QDomDocument& document, const QString& path, bool namespaces,
+                             QString* error = nullptr, const XmlLimits& limits = {});
 
     // libxml2's parse of the bytes, with the options (entity substitution,
     // DTD loading, XInclude and XML_PARSE_HUGE are taken out); the URL names
@@ -88,10 +93,13 @@ public:
     // thread's handler as well. xmlFreeDoc frees the result.
     static _xmlDoc* ParseLibxml(const QByteArray& bytes, const QByteArray& url, int options,
                                 QString* error = nullptr, const XmlLimits& limits = {});
-    // The same of a file's bytes, named by its path; compressed files are not
-    // inflated.
+    // The same of a file's bytes, named by its path, streamed to the parser
+    // through the bounded open (no FIFO or device is waited on, no file
+    // larger than the limit read); compressed files are not inflated.
+    // *unopened (when given) tells a file that the open refused (missing, no
+    // regular file, larger than the limit) from one that did not parse.
     static _xmlDoc* ReadLibxmlFile(const QString& path, int options, QString* error = nullptr,
-                                   const XmlLimits& limits = {});
+                                   const XmlLimits& limits = {}, bool* unopened = nullptr);
     // Why a document that libxml2 parsed from size bytes may not be kept, or
     // an empty text: for documents that another loader parsed with the same
     // options.

@@ -2,11 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QMutex>
 #include <QSet>
 #include <QTranslator>
 
+#include "core/runtime/platform/BoundedFileRead.h"
 #include "core/xml/TextEncodings.h"
 
 namespace {
@@ -153,9 +153,13 @@ void SetStartLanguageFolder(const QString& folder) {
 
 QString ReadStartLanguage(const QString& name) {
     if (name.contains(QLatin1Char('/')) || name.contains(QStringLiteral(".."))) return {};
-    QFile file(StartLanguageFolder() + QLatin1Char('/') + name + QStringLiteral(".txt"));
-    if (!file.exists() || file.size() == 0 || !file.open(QIODevice::ReadOnly)) return {};
-    QString text = QString::fromUtf8(file.readAll());
+    QByteArray bytes;
+    if (!BoundedFileRead::Read(StartLanguageFolder() + QLatin1Char('/') + name + QStringLiteral(".txt"),
+                               FileBounds::kSettings, bytes)
+             .isEmpty() ||
+        bytes.isEmpty())
+        return {};
+    QString text = QString::fromUtf8(bytes);
     text.remove(QLatin1Char('\r'));
     text.remove(QLatin1Char('\n'));
     return text;

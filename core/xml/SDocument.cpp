@@ -181,6 +181,18 @@ bool SDocument::setContent(const QByteArray& xml, QString& errorMessage, bool re
     return doc.Get() != nullptr;
 }
 
+bool SDocument::setContentFromFile(const QString& path, qint64 maxBytes, QString& errorMessage,
+                                   bool* unopened) {
+    if (unopened) *unopened = false;
+    unload();
+    if (path.isEmpty()) return false;
+    InitOnce();
+    XmlLimits limits;
+    limits.size = maxBytes;
+    take(Owned(BoundedXml::ReadLibxmlFile(path, kNoBlanks | kSafe, &errorMessage, limits, unopened)));
+    return doc.Get() != nullptr;
+}
+
 QByteArray SDocument::getContent() {
     if (!doc) return QByteArray();
     // Only elements made here with a prefix can use a namespace that is
@@ -380,7 +392,15 @@ SMap* SDocument::createDefaultMap() const {
 SMap* SDocument::createEmptyMap() const { return new SMap; }
 
 SDocument::ParsedDocument SDocument::parseFile(const QString& path, bool removeBlanks) {
-    return ParsedDocument(ReadFile(path, removeBlanks ? kNoBlanks : 0));
+    return parseFile(path, removeBlanks, XmlLimits().size);
+}
+
+SDocument::ParsedDocument SDocument::parseFile(const QString& path, bool removeBlanks, qint64 maxBytes) {
+    InitOnce();
+    XmlLimits limits;
+    limits.size = maxBytes;
+    return ParsedDocument(
+        BoundedXml::ReadLibxmlFile(path, (removeBlanks ? kNoBlanks : 0) | kSafe, nullptr, limits));
 }
 
 QString SDocument::EvaluateXPath(const QByteArray& xml, const QString& expression) {

@@ -35,6 +35,12 @@ public:
     // of the parser's message, or the bound the bytes broke. With reformat
     // the text is indented and read again.
     bool setContent(const QByteArray& xml, QString& errorMessage, bool reformat);
+    // Parses the regular file of path, of at most maxBytes, streamed through
+    // the bounded open; blank text nodes are dropped. On failure
+    // errorMessage says why, as setContent does, or why the file cannot be
+    // read, and *unopened (when given) whether the open refused the file.
+    bool setContentFromFile(const QString& path, qint64 maxBytes, QString& errorMessage,
+                            bool* unopened = nullptr);
     // The document in UTF-8, indented, with its declaration; empty without
     // a document.
     QByteArray getContent();
@@ -91,8 +97,9 @@ public:
     using ParsedDocument = std::unique_ptr<_xmlDoc, DocumentFree>;
 
     // The parsed file, with the safe options of every parse here; null when
-    // it does not parse.
+    // it cannot be read, is larger than maxBytes or does not parse.
     static ParsedDocument parseFile(const QString& path, bool removeBlanks);
+    static ParsedDocument parseFile(const QString& path, bool removeBlanks, qint64 maxBytes);
 
     _xmlNode* cachedRootElement() const { return rootElement; }
 

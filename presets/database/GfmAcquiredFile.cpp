@@ -9,6 +9,8 @@
 #include "base/io/GSafeSave.h"
 #include "base/io/GStreamUtils.h"
 #include "base/io/GTempFileGuard.h"
+#include "base/platform/PBoundedFile.h"
+#include "presets/database/GfmFileLink.h"
 #include "presets/database/GfmReadOnlyFiles.h"
 
 namespace {
@@ -53,9 +55,19 @@ GfmAcquiredFile::GfmAcquiredFile(const GPathName& original) : originalPath(origi
     working = GTempFileGuard::CreateUnique(folder);
     if (!originalPath.IsEmpty() && GFileSystem::FileExistsNoThrow(originalPath)) {
         // Written into the file made above: the exclusive creation stands.
-        GFileInStream in(originalPath);
+        // The original is read through the bounded open, which refuses a
+        // FIFO, a device or a file no entry is.
+        const GBuffer native = originalPath.GetNativeBytes();
+        PBoundedFile in;
+        const PBoundedFile::Status opened = in.Open(
+            std::string_view(native.GetData(), static_cast<size_t>(native.GetLength())), kGfmMaxEntryBytes);
+        if (opened == PBoundedFile::Status::kTooLarge) throw GSimpleException(GExceptionCode::kTooLarge);
+        if (opened != PBoundedFile::Status::kOk) throw GSimpleException(GExceptionCode::kNotAFile);
         GFileOutStream out(working.GetPath(), true);
-        GStreamUtils::Copy(in, out);
+        char chunk[64 * 1024];
+        int64_t got;
+        while ((got = in.Read(chunk, sizeof chunk)) > 0) out.Write(GBuffer(chunk, static_cast<int32_t>(got)));
+        if (got < 0) throw GSimpleException(GExceptionCode::kReadFailed);
         out.Flush();
     }
     GFileSystem::SetWritable(working.GetPath(), true);

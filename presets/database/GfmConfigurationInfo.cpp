@@ -9,11 +9,11 @@
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GDictText.h"
 #include "base/io/GEncoding.h"
-#include "base/io/GFileInStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GText2BinStream.h"
+#include "base/platform/PBoundedFile.h"
 #include "presets/database/GfmEntryFactory.h"
 #include "presets/database/GfmFileDatabase.h"
 #include "presets/database/GfmInfoRecord.h"
@@ -143,18 +143,10 @@ void Read(const GPathName& file, const GPathName& root, GFileType* type, EntryMa
     entries.clear();
     unknownFiles.clear();
     GBuffer bytes;
-    try {
-        GFileInStream source(file);
-        GBuffer chunk;
-        while (true) {
-            const int32_t n = source.Read(chunk, 1 << 16);
-            if (n <= 0) break;
-            if (bytes.GetLength() > kMaxFileSize - n) return;
-            bytes.Append(chunk.GetData(), n);
-        }
-    } catch (const GException&) {
+    const GBuffer native = file.GetNativeBytes();
+    if (PBoundedFile::ReadFile(std::string_view(native.GetData(), static_cast<size_t>(native.GetLength())),
+                               kMaxFileSize, bytes) != PBoundedFile::Status::kOk)
         return;
-    }
     ReadBytes(bytes, file.GetParent(), root, type, entries, unknownFiles);
 }
 

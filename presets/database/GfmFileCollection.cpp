@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -16,6 +16,7 @@
 #include "base/io/GFileSystemIterator.h"
 #include "base/io/GFileType.h"
 #include "base/io/GStdConvert.h"
+#include "base/platform/PBoundedFile.h"
 #include "presets/database/GfmAcquiredFile.h"
 #include "presets/database/GfmFileBaseFactory.h"
 #include "presets/database/GfmInfoRecord.h"
@@ -364,11 +365,19 @@ namespace {
 // The wanted name of a folder from its name file; false when there is none
 // or it is refused.
 bool ReadWantedName(const GPathName& nameFile, GString& wanted) {
-    std::ifstream in(GStdConvert::PathToStdString(nameFile), std::ios::binary);
-    if (!in) return false;
+    // Only the first bytes count, whatever the file's size.
+    const GBuffer native = nameFile.GetNativeBytes();
+    PBoundedFile in;
+    if (in.Open(std::string_view(native.GetData(), static_cast<size_t>(native.GetLength())),
+                std::numeric_limits<int64_t>::max()) != PBoundedFile::Status::kOk)
+        return false;
     std::string bytes(static_cast<size_t>(kNameFileLimit), '\0');
-    in.read(bytes.data(), kNameFileLimit);
-    bytes.resize(static_cast<size_t>(in.gcount()));
+    size_t filled = 0;
+    for (int64_t got;
+         filled < bytes.size() &&
+         (got = in.Read(bytes.data() + filled, static_cast<int64_t>(bytes.size() - filled))) > 0;)
+        filled += static_cast<size_t>(got);
+    bytes.resize(filled);
     const std::string line = GfmFirstLineOfUtf16(bytes);
     if (line.empty() || line == "." || line == "..") return false;
     wanted = GfmFileCollection::CleanName(FromUtf8(line));

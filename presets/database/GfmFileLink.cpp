@@ -1,6 +1,5 @@
 #include "presets/database/GfmFileLink.h"
 
-#include <fstream>
 #include <memory>
 
 #include "base/core/GException.h"
@@ -9,12 +8,12 @@
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GDictText.h"
 #include "base/io/GEncoding.h"
-#include "base/io/GFileInStream.h"
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GStdConvert.h"
 #include "base/io/GText2BinStream.h"
+#include "base/platform/PBoundedFile.h"
 #include "presets/database/GfmFileDatabase.h"
 #include "presets/database/GfmFileInfo.h"
 #include "presets/database/GfmInfoRecord.h"
@@ -37,21 +36,20 @@ bool StartsWithDictBlock(const GBuffer& bytes) {
     return end == n || data[end] == ' ' || data[end] == '\t' || data[end] == '\r' || data[end] == '\n';
 }
 
-// False when the first bytes of file already show that it is no link file,
-// so that other files cost one small read; true when it may be one, and
-// when it cannot be read here (the full checks then decide).
-bool MayBeLinkFile(const GPathName& file) {
+// False when the first bytes already show that they begin no link file, so
+// that other files cost one small read.
+bool MayBeLinkFile(const char* peek, int64_t n) {
     static const char kWord[] = "#BEGINDICT";
-    std::ifstream in(GStdConvert::PathToStdString(file), std::ios::binary);
-    if (!in) return true;
-    char peek[64];
-    in.read(peek, sizeof peek);
-    const std::streamsize n = in.gcount();
-    std::streamsize at = 0;
+    int64_t at = 0;
     while (at < n && (peek[at] == ' ' || peek[at] == '\t' || peek[at] == '\r' || peek[at] == '\n')) ++at;
-    for (std::streamsize i = 0; at + i < n && i < static_cast<std::streamsize>(sizeof kWord - 1); ++i)
+    for (int64_t i = 0; at + i < n && i < static_cast<int64_t>(sizeof kWord - 1); ++i)
         if (peek[at + i] != kWord[i]) return false;
     return true;
+}
+
+// The native form of a path for the bounded open.
+std::string_view NativeView(const GBuffer& native) {
+    return std::string_view(native.GetData(), static_cast<size_t>(native.GetLength()));
 }
 
 }  // namespace
@@ -59,11 +57,19 @@ bool MayBeLinkFile(const GPathName& file) {
 void GfmComputeFileDigest(const GPathName& path, GBuffer& out) {
     out = GBuffer();
     try {
-        if (path.IsEmpty() || !GFileSystem::FileExists(path)) return;
-        GFileInStream in(path);
+        if (path.IsEmpty()) return;
+        PBoundedFile file;
+        if (file.Open(NativeView(path.GetNativeBytes()), kGfmMaxEntryBytes) != PBoundedFile::Status::kOk)
+            return;
+        Md5Context context;
+        Md5Init(context);
+        char chunk[64 * 1024];
+        int64_t got;
+        while ((got = file.Read(chunk, sizeof chunk)) > 0)
+            Md5Update(context, chunk, static_cast<uint32_t>(got));
         GBuffer hex;
-        Md5DigestOfStreamHex(in, hex);
-        out = hex;
+        Md5FinalHex(context, hex);
+        if (got >= 0) out = hex;
     } catch (const GException&) {
         out = GBuffer();
     }
@@ -188,17 +194,19 @@ GRef<GfmFileLink> GfmFileBaseFactory::ParseLink(const GBuffer& bytes, const GPat
 
 GRef<GfmFileLink> GfmFileBaseFactory::ReadLink(const GPathName& linkFile, GFileType* type, bool external) {
     try {
-        if (!MayBeLinkFile(linkFile)) return nullptr;
-        if (!GFileSystem::FileExists(linkFile) || !GfmFileDatabase::IsReadable(linkFile)) return nullptr;
-        GFileInStream in(linkFile);
-        GBuffer bytes;
-        GBuffer chunk;
-        while (true) {
-            const int32_t n = in.Read(chunk, 1024);
-            if (n <= 0) break;
-            if (bytes.GetLength() + n > kGfmMaxLinkFileSize) return nullptr;
-            bytes.Append(chunk.GetData(), n);
-        }
+        if (linkFile.IsEmpty()) return nullptr;
+        PBoundedFile file;
+        if (file.Open(NativeView(linkFile.GetNativeBytes()), kGfmMaxLinkFileSize) !=
+            PBoundedFile::Status::kOk)
+            return nullptr;
+        char peek[64];
+        const int64_t peeked = file.Read(peek, sizeof peek);
+        if (peeked < 0 || !MayBeLinkFile(peek, peeked)) return nullptr;
+        if (!GfmFileDatabase::IsReadable(linkFile)) return nullptr;
+        GBuffer rest;
+        if (file.ReadAll(rest) != PBoundedFile::Status::kOk) return nullptr;
+        GBuffer bytes(peek, static_cast<int32_t>(peeked));
+        bytes.Append(rest.GetData(), rest.GetLength());
         GRef<GfmFileLink> link = ParseLink(bytes, linkFile, type, external);
         if (link) link->Refresh();
         return link;

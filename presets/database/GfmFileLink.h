@@ -68,6 +68,10 @@ void GfmComputeFileDigest(const GPathName& path, GBuffer& out);
 
 // Link files larger than this are not read.
 constexpr int32_t kGfmMaxLinkFileSize = 1 << 20;
+// The database's entries (presets, profiles, pictures) and the originals of
+// links are read a chunk at a time, for their digests and working copies;
+// a file larger than this is none of them.
+constexpr int64_t kGfmMaxEntryBytes = int64_t(4) << 30;
 
 // A link file: one UTF-8 dictionary block with CR line ends, the short link
 // record. These belong to the factory functions.

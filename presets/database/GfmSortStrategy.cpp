@@ -8,12 +8,12 @@
 #include "base/io/GBufferedInStreamDecorator.h"
 #include "base/io/GDictText.h"
 #include "base/io/GEncoding.h"
-#include "base/io/GFileInStream.h"
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GMemoryOutStream.h"
 #include "base/io/GText2BinStream.h"
+#include "base/platform/PBoundedFile.h"
 #include "presets/database/GfmInfoRecord.h"
 #include "presets/database/GfmPaths.h"
 
@@ -259,15 +259,11 @@ bool GfmSortingInfoMap::ReadBytes(const GBuffer& bytes) {
 
 bool GfmSortingInfoMap::Read(const GPathName& file) {
     Clear();
-    GFileInStream source(file);
+    const GBuffer native = file.GetNativeBytes();
     GBuffer bytes;
-    GBuffer chunk;
-    while (true) {
-        const int32_t n = source.Read(chunk, 1 << 16);
-        if (n <= 0) break;
-        if (bytes.GetLength() > kMaxFileSize - n) return false;
-        bytes.Append(chunk.GetData(), n);
-    }
+    if (PBoundedFile::ReadFile(std::string_view(native.GetData(), static_cast<size_t>(native.GetLength())),
+                               kMaxFileSize, bytes) != PBoundedFile::Status::kOk)
+        return false;
     return ReadBytes(bytes);
 }
 

@@ -12,6 +12,7 @@
 #include "base/io/GPathName.h"
 #include "base/io/GStdConvert.h"
 #include "base/io/GStringFileManager.h"
+#include "base/platform/PBoundedFile.h"
 
 namespace {
 
@@ -384,10 +385,30 @@ GxfXmlErrorSilencer::~GxfXmlErrorSilencer() {
 // external entity or DTD in a preset is never read.
 const int kGxfXmlParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
 
+namespace {
+
+int ReadPreset(void* context, char* buffer, int length) {
+    const int64_t got = static_cast<PBoundedFile*>(context)->Read(buffer, length);
+    return got < 0 ? -1 : static_cast<int>(got);
+}
+
+int KeepPresetOpen(void*) { return 0; }
+
+}  // namespace
+
 GxfXmlDocument GxfXmlReadFile(const GPathName& path) {
     const GBuffer native = path.GetNativeBytes();
+    PBoundedFile file;
+    if (file.Open(std::string_view(native.GetData(), static_cast<size_t>(native.GetLength())),
+                  kGxfMaxPresetBytes) != PBoundedFile::Status::kOk)
+        return nullptr;
     GxfXmlErrorSilencer silencer;
-    return GxfXmlDocument(xmlReadFile(native.GetCString(), nullptr, kGxfXmlParseOptions));
+    GxfXmlDocument document(
+        xmlReadIO(&ReadPreset, &KeepPresetOpen, &file, native.GetCString(), nullptr, kGxfXmlParseOptions));
+    // A read that failed or passed the bound leaves no document, even where
+    // the bytes before it parsed.
+    if (file.GetStatus() != PBoundedFile::Status::kOk) return nullptr;
+    return document;
 }
 
 GxfXmlDocument GxfXmlReadMemory(const GBuffer& bytes) {

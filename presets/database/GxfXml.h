@@ -127,7 +127,12 @@ using GxfXmlDocument = std::unique_ptr<xmlDoc, GxfXmlDocFree>;
 // The parser options of every preset read: no network, no entity
 // substitution, no external DTD or entity is loaded, no messages.
 extern const int kGxfXmlParseOptions;
+// A preset holds its settings and at most a few embedded profiles or
+// pictures: some KB, a few MB at most. Larger files are not read.
+constexpr int64_t kGxfMaxPresetBytes = int64_t(32) << 20;
 // Parse a file or bytes with those options, errors silenced; null when the
-// input does not parse.
+// input does not parse. A file is streamed to the parser through the
+// bounded open: null as well for one that is no regular file or larger than
+// kGxfMaxPresetBytes.
 GxfXmlDocument GxfXmlReadFile(const GPathName& path);
 GxfXmlDocument GxfXmlReadMemory(const GBuffer& bytes);

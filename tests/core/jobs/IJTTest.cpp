@@ -1,6 +1,7 @@
 // Job tickets: the new ticket's skeleton, states, names and paths, load and
 // save with their failure reports, copies and path rewriting.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -178,6 +179,11 @@ TEST_F(IJTFiles, EveryFailureReportsItsTextAndOperation) {
     const QString prefixed = dir.filePath("prefixed.ijt");
     Write(prefixed, "<x:IJT xmlns:x='urn:x'><Master/></x:IJT>");
     const QString missing = dir.filePath("missing.ijt");
+    // What the open refuses at once: a folder, a FIFO without a writer.
+    const QString folder = dir.filePath("folder.ijt");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString fifo = dir.filePath("fifo.ijt");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const struct {
         QString path;
         bool loads;
@@ -188,6 +194,8 @@ TEST_F(IJTFiles, EveryFailureReportsItsTextAndOperation) {
         {missing, false, "IJT file does not exist: " + missing.toStdString() + "|load",
          MXCore::Severity::Debug},
         {broken, false, "Parse error: ", MXCore::Severity::Assert},
+        {folder, false, "Failed open file: " + folder.toStdString() + "|load", MXCore::Severity::Assert},
+        {fifo, false, "Failed open file: " + fifo.toStdString() + "|load", MXCore::Severity::Assert},
         {foreign, false, "The file is not an IJT file: " + foreign.toStdString() + "|load",
          MXCore::Severity::Assert},
         {prefixed, true, "", MXCore::Severity::Assert},

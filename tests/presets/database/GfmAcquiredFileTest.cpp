@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PresetTestSupport.h"
+#include "base/core/GException.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GFileTypeRegistry.h"
 #include "presets/database/GfmAcquiredFile.h"
@@ -139,6 +140,19 @@ TEST_F(AcquiredFileTest, MissingOriginalStartsEmptyAndCommitCreatesIt) {
     acquired.GetProperties().SetName(GString("Fresh"));
     ASSERT_TRUE(acquired.Commit());
     EXPECT_TRUE(filetest::Exists(original));
+}
+
+// An original that is no regular file is refused at once, leaving no
+// working copy: a FIFO without a writer is not waited on, a device is not
+// copied without end.
+TEST_F(AcquiredFileTest, OriginalThatIsNoRegularFileIsRefused) {
+    const std::string fifo = work.Native("Pipe.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& original : {fifo, std::string("/dev/zero"), std::string("/dev/null")}) {
+        SCOPED_TRACE(original);
+        EXPECT_THROW(Acquired{P(original)}, GException);
+        EXPECT_TRUE(Names(temp.Native()).empty());
+    }
 }
 
 TEST_F(AcquiredFileTest, SetOriginalPathRedirectsTheCommit) {
