@@ -403,7 +403,15 @@ void GODocumentPages::ForgetOrder() {
 }
 
 void GODocumentPages::ReleaseAll() {
+    // Pinned pages are released too; their pins stay for the pages read again.
+    const GArray<int32_t> kept = pins;
     pins.SetSize(0);
-    PurgeUnusedPages();
+    try {
+        PurgeUnusedPages();
+    } catch (...) {
+        pins = kept;
+        throw;
+    }
+    pins = kept;
     count = -1;
 }

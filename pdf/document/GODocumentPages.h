@@ -117,7 +117,8 @@ public:
 
     // The page order, the page list and the box memos are dropped.
     void ForgetOrder();
-    // The pins are dropped, the unused pages purged and the count forgotten.
+    // Every page nobody else holds is purged, pinned or not, and the count
+    // forgotten; the pins stay.
     void ReleaseAll();
 
 private:

@@ -73,9 +73,17 @@ TEST_F(GODocumentPagesTest, PinsAreCountedAndKeepTheirPagesThroughAPurge) {
     doc.SetPageIndexMap(nullptr);
     pages.PurgeUnusedPages();
     EXPECT_EQ(pages.GetCachedPageObjectCount(), 0);
+    pages.PinPage(3);
+    doc.GetPage(3);
+    EXPECT_EQ(pages.GetCachedPageObjectCount(), 1);
     doc.ClearCachedState(false);
+    EXPECT_EQ(pages.GetCachedPageObjectCount(), 0) << "the cached state goes, pinned pages with it";
+    EXPECT_EQ(pages.GetPinnedPages().GetCount(), 1) << "but the pin stays";
     EXPECT_EQ(pages.GetCachedCount(), -1) << "the count goes with the cached state";
     EXPECT_EQ(doc.GetPageCount(), 4) << "and is counted again when asked for";
+    doc.GetPage(3);
+    pages.PurgeUnusedPages();
+    EXPECT_EQ(pages.GetCachedPageObjectCount(), 1) << "the page read again is pinned";
 }
 
 TEST_F(GODocumentPagesTest, NameTreeLookupsFollowTheLimitsAndEndOnCycles) {
