@@ -137,13 +137,18 @@ int64_t Decode(const std::string& pdf, const GFFont& font, const GFCMapCID& iden
     return units;
 }
 
+// The font engine, started for one benchmark: the file is made with it, by
+// whichever benchmark runs first.
+struct FontEngine {
+    FontEngine() { GFLib::Initialize(); }
+    ~FontEngine() { GFLib::Terminate(); }
+    FontEngine(const FontEngine&) = delete;
+    FontEngine& operator=(const FontEngine&) = delete;
+};
+
 void Ours(benchmark::State& state) {
-    GFLib::Initialize();
-    if (File().empty()) {
-        state.SkipWithError("DroidSansFallbackFull or poppler-data is not installed");
-        GFLib::Terminate();
-        return;
-    }
+    const FontEngine engine;
+    if (File().empty()) return state.SkipWithError("DroidSansFallbackFull or poppler-data is not installed");
     // The font and the predefined CMap are found once per process, as the
     // engine's managers keep them.
     const GFFont font{GPathName(kDroid)};
@@ -155,10 +160,10 @@ void Ours(benchmark::State& state) {
         units = Decode(pdf, font, identity);
     }
     state.counters["units"] = static_cast<double>(units);
-    GFLib::Terminate();
 }
 
 void Pdftotext(benchmark::State& state) {
+    const FontEngine engine;
     if (File().empty()) return state.SkipWithError("DroidSansFallbackFull or poppler-data is not installed");
     for (auto _ : state) {
         if (benchchild::RunTool({"pdftotext", "-q", "-raw", File(), "/dev/null"}).peakKb < 0)

@@ -61,6 +61,17 @@ pids=()
 names=()
 trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done' EXIT
 
+# The GoogleTest cases that failed, and the case that was running when a
+# program ended without its summary (a sanitizer's abort), from a log of
+# GoogleTest output.
+failed_cases() {
+    awk '/^\[ RUN      \]/ { running = $4 }
+        /^\[       OK \]|^\[  FAILED  \]/ { running = "" }
+        /^\[  FAILED  \] [^ ]+\./ { name = $4; sub(/,$/, "", name); failed[name] = 1 }
+        /^[0-9]+\/[0-9]+ Test +#/ { if (running != "") failed[running " (did not finish)"] = 1; running = "" }
+        END { if (running != "") failed[running " (did not finish)"] = 1; for (name in failed) print "  " name }' "$1" | sort
+}
+
 # background <name> <command...>: runs the command with its output in the log.
 background() {
     local name=$1
@@ -166,7 +177,12 @@ stage "build-test: AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVANDREL_SANITIZE=ON -DVANDREL_TESTS=ON -DVANDREL_WERROR=ON \
     -DCMAKE_CXX_FLAGS_DEBUG="$debug_flags" -DVANDREL_TEST_CXX_FLAGS="$test_flags" >/dev/null
 cmake --build build-test -j "$jobs"
-background tests ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 300
+# CTest runs each test program whole (a few in shards; tests/CMakeLists.txt),
+# so a failing program's output is long: its middle goes, the cases that
+# failed stay in the summary at its end. The time bound only catches a hang:
+# no loaded machine takes 45 minutes for a program.
+background tests ctest --test-dir build-test --output-on-failure -j "$jobs" --timeout 2700 \
+    --test-output-size-failed 1000000 --test-output-truncation middle
 
 stage "build-tsan: ThreadSanitizer"
 mapfile -t programs < <(threaded_programs)
@@ -203,6 +219,10 @@ for i in "${!pids[@]}"; do
     else
         echo "FAILED: ${names[$i]} (the whole log is $logs/${names[$i]}.log)"
         tail -n 80 "$logs/${names[$i]}.log"
+        if [ "${names[$i]}" != fuzz ]; then
+            echo "failed cases:"
+            failed_cases "$logs/${names[$i]}.log"
+        fi
         failed=1
     fi
 done

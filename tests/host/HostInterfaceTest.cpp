@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -541,30 +542,83 @@ TEST_F(HostInstallTest, InstallsLibraryHeadersAndPackages) {
     EXPECT_EQ(version.output, "0.1\n");
 }
 
+// The first line of an installed header after its "#pragma once" when that
+// is an include of Qt or the standard library ("<QString>"), or else "".
+std::string LeadingSystemInclude(const fs::path& header) {
+    std::ifstream in(header);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || StartsWith(line, "//") || line == "#pragma once") continue;
+        return StartsWith(line, "#include <") ? line.substr(9) : std::string();
+    }
+    return {};
+}
+
 // Each installed header compiles on its own with only the installed headers
-// and Qt.
+// and Qt, and all of them compile together in one source.
+//
+// Alone, a header whose first line includes a Qt or standard header that two
+// others also begin with is compiled over a precompiled form of that one
+// include: the source "#include "lead.h"" then the header, where lead.h is
+// that first line. Every header included is guarded, so the compiler sees
+// the same text as for the header alone, and proves the same; it skips
+// parsing Qt again (QString alone is most of a header's time). Should the
+// precompiled form be unusable, the compiler reads lead.h itself.
 TEST_F(HostInstallTest, HeadersCompileAlone) {
     Result flags = RunCommand(PkgConfig("--cflags vandrel"));
     ASSERT_EQ(flags.status, 0) << flags.output;
-    std::string cflags = flags.output.substr(0, flags.output.find('\n'));
+    const std::string cflags = flags.output.substr(0, flags.output.find('\n'));
+    const std::string compiler = Quote(VANDREL_CXX) + " -std=c++20 -Wall " + cflags;
     const fs::path include = Prefix() / "include/vandrel";
-    // One source a line, compiled a few at a time: ctest runs other tests
-    // beside this one, and a compiler per header at once exhausts memory.
-    const fs::path list = Scratch("headers.txt");
-    std::ofstream sources(list);
+    std::vector<std::string> headers;
+    for (const auto& entry : fs::recursive_directory_iterator(include))
+        if (entry.path().extension() == ".h") headers.push_back(fs::relative(entry.path(), include).string());
+    std::sort(headers.begin(), headers.end());
+    ASSERT_GT(headers.size(), 4u);
+
+    std::string all;
+    for (const std::string& header : headers) all += "#include \"" + header + "\"\n";
+    std::ofstream(Scratch("all.cpp")) << all;
+    const Result together = RunCommand(compiler + " -fsyntax-only " + Quote(Scratch("all.cpp").string()));
+    EXPECT_EQ(together.status, 0) << together.output;
+
+    std::map<std::string, std::vector<std::string>> byLead;
+    for (const std::string& header : headers)
+        byLead[LeadingSystemInclude(include / header)].push_back(header);
+    // One script a group, run a few at a time: ctest runs other tests beside
+    // this one, and a compiler per header at once exhausts memory.
+    const fs::path list = Scratch("groups.txt");
+    std::ofstream scripts(list);
     int count = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(include)) {
-        if (entry.path().extension() != ".h") continue;
-        const fs::path source = Scratch("header" + std::to_string(count++) + ".cpp");
-        std::ofstream(source) << "#include \"" << fs::relative(entry.path(), include).string() << "\"\n";
-        sources << source.string() << "\n";
+    auto addGroup = [&](const std::string& lead, const std::vector<std::string>& members) {
+        const fs::path folder = Scratch("headers/" + std::to_string(count++));
+        fs::create_directories(folder);
+        std::ofstream script(folder / "compile.sh");
+        script << "cd " << Quote(folder.string()) << "\n";
+        if (!lead.empty()) {
+            std::ofstream(folder / "lead.h") << "#include " << lead << "\n";
+            script << compiler << " -x c++-header lead.h -o lead.h.gch || true\n";
+        }
+        for (size_t i = 0; i < members.size(); ++i) {
+            const std::string source = std::to_string(i) + ".cpp";
+            std::ofstream(folder / source)
+                << (lead.empty() ? "" : "#include \"lead.h\"\n") << "#include \"" << members[i] << "\"\n";
+            script << compiler << " -fsyntax-only " << source << " || echo " << Quote("failed: " + members[i])
+                   << "\n";
+        }
+        // A precompiled Qt header is some 90 MB.
+        script << "rm -f lead.h.gch\n";
+        scripts << (folder / "compile.sh").string() << "\n";
+    };
+    for (const auto& [lead, members] : byLead) {
+        if (!lead.empty() && members.size() >= 3) {
+            addGroup(lead, members);
+            continue;
+        }
+        for (const std::string& header : members) addGroup("", {header});
     }
-    sources.close();
-    ASSERT_GT(count, 4);
-    const std::string compile = Quote(VANDREL_CXX) + " -std=c++20 -fsyntax-only -Wall " + cflags +
-                                " \"$0\" || { echo \"failed: $0\"; head -n 1 \"$0\"; }";
-    Result compiled = RunCommand("xargs -a " + Quote(list.string()) + " -d '\\n' -n 1 -P 4 sh -c " +
-                                 Quote(compile) + " 2>&1");
+    scripts.close();
+    Result compiled = RunCommand("xargs -a " + Quote(list.string()) + " -d '\\n' -n 1 -P 4 sh");
     EXPECT_EQ(compiled.output.find("failed"), std::string::npos) << compiled.output;
 }
 

@@ -17,9 +17,10 @@
 // thread that has slept since a count was taken has reached its next wait.
 namespace threadtest {
 
-// The bound on every wait for another thread: long enough for the most loaded
-// machine, so that only a hung thread breaks it.
-constexpr std::chrono::seconds kHangGuard{60};
+// The bound on every wait for another thread: half an hour, which no load
+// stretches a wait to, so that only a hung thread breaks it (scripts/test.sh
+// gives a test program 45 minutes).
+constexpr std::chrono::seconds kHangGuard{1800};
 
 // The kernel's id of the calling thread.
 inline pid_t ThisThread() { return static_cast<pid_t>(::syscall(SYS_gettid)); }

@@ -19,6 +19,7 @@
 #include "base/core/GUserMessage.h"
 #include "base/core/GUserMessageHandler.h"
 #include "base/io/GPathName.h"
+#include "support/ThreadTestSupport.h"
 
 namespace {
 
@@ -185,7 +186,7 @@ TEST_F(UserMessages, PostingAgainstIdleTicksOnThreadsFinishes) {
     bool finished = false;
     std::thread watchdog([&] {
         std::unique_lock<std::mutex> lock(m);
-        if (!cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished; })) {
+        if (!cv.wait_for(lock, threadtest::kHangGuard, [&] { return finished; })) {
             std::fprintf(stderr, "PostError against SendID100 deadlocked\n");
             std::abort();
         }

@@ -7,6 +7,7 @@
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GPathName.h"
+#include "base/platform/PMacFileSystemImp.h"
 #include "base/platform/PMacPathNameImpBase.h"
 #include "base/platform/PMachOPathNameImp.h"
 
@@ -114,7 +115,9 @@ bool TestMountedVolume(const GString& name, GString& folder) {
 class PMacPathNameImpBaseQueriesTest : public testing::Test {
 protected:
     void SetUp() override { PMacPathNameImpBase::SetVolumeQueries(&TestVolumeName, &TestMountedVolume); }
-    void TearDown() override { PMacPathNameImpBase::SetVolumeQueries(nullptr, nullptr); }
+    // The platform's own queries again, which the start installed for the
+    // tests that follow in this process.
+    void TearDown() override { PMacFileSystemImp::InstallVolumeQueries(true); }
 };
 
 TEST_F(PMacPathNameImpBaseQueriesTest, ConversionsAskThem) {

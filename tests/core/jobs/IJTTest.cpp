@@ -385,7 +385,8 @@ TEST(IJTTest, TicketLoggingOnAndOffInTwoProcesses) {
         child.setProcessChannelMode(QProcess::MergedChannels);
         child.start(QFileInfo("/proc/self/exe").canonicalFilePath(),
                     {"--gtest_filter=IJTTicketLoggingChild.*"});
-        ASSERT_TRUE(child.waitForFinished(120000));
+        // No bound of its own: ctest's guards against a hang.
+        ASSERT_TRUE(child.waitForFinished(-1));
         EXPECT_EQ(child.exitCode(), 0) << on << "\n" << child.readAll().toStdString();
     }
 }

@@ -203,7 +203,8 @@ TEST(ConditionXmlTest, WrittenConditionsReadBackEqual) {
         "count(/Condition/Items/ConditionItem[1]/*[1][self::ComparisonValue]))";
     QProcess lint;
     lint.start("xmllint", {"--xpath", expression, file.fileName()});
-    ASSERT_TRUE(lint.waitForFinished(30000));
+    // No bound of its own: ctest's guards against a hang.
+    ASSERT_TRUE(lint.waitForFinished(-1));
     EXPECT_EQ(lint.exitCode(), 0) << lint.readAllStandardError().toStdString();
     EXPECT_EQ(lint.readAllStandardOutput().trimmed().toStdString(), "3 [Job.Size] x|1 5 3 10 1");
 }

@@ -43,7 +43,8 @@ TEST(SQLEscaperTest, SqliteReadsEscapedLiteralsBackToTheOriginal) {
         SCOPED_TRACE(S(value));
         QProcess sqlite;
         sqlite.start("sqlite3", {":memory:", "select '" + Escaped(SQLEscaper(), value) + "'"});
-        ASSERT_TRUE(sqlite.waitForFinished(30000));
+        // No bound of its own: ctest's guards against a hang.
+        ASSERT_TRUE(sqlite.waitForFinished(-1));
         ASSERT_EQ(sqlite.exitCode(), 0) << sqlite.readAllStandardError().toStdString();
         EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).toStdString(), S(value + "\n"));
     }

@@ -8,20 +8,25 @@
 
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GRect.h"
 #include "base/core/GString.h"
+#include "base/io/GPathName.h"
 #include "fonts/encodings/GFEncodingSimple.h"
+#include "fonts/objects/GFFileManager.h"
 #include "fonts/objects/GFFont.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/fontresources/GOFontDictBuilder.h"
+#include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAName.h"
@@ -34,6 +39,36 @@
 #include "support/ToolTestSupport.h"
 
 namespace fontrestest {
+
+// Makes the installed fonts those of one folder alone while it lives: a
+// manager of its own pushed over the installed fonts' one and popped again,
+// so that later tests of the process find the installed fonts (the PDF
+// library may stay started between tests, as the fuzz replays leave it).
+// Once the library has stopped, nothing is left to pop.
+class InstalledFontsScope {
+public:
+    InstalledFontsScope() = default;
+    InstalledFontsScope(const InstalledFontsScope&) = delete;
+    InstalledFontsScope& operator=(const InstalledFontsScope&) = delete;
+    ~InstalledFontsScope() { Pop(); }
+
+    // The folder's fonts instead of the installed ones (or those of an
+    // earlier call), found afresh.
+    void Only(const std::string& folder) {
+        Pop();
+        GArray<GPathName> folders;
+        folders.Append(filetest::P(folder));
+        GOFontFileManager::Get()->PushFileManager(std::make_unique<GFFileManager>(folders), true);
+        pushed = true;
+    }
+
+private:
+    void Pop() {
+        if (pushed && GOFontFileManager::Exists()) GOFontFileManager::Get()->PopFileManager();
+        pushed = false;
+    }
+    bool pushed = false;
+};
 
 inline const std::string kNimbusT1 = fonttest::kUrwType1 + "NimbusSans-Regular.t1";
 inline const std::string kNimbusOtf = fonttest::kUrwOpenType + "NimbusSans-Regular.otf";

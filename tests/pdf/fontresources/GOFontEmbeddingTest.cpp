@@ -62,9 +62,7 @@ print('ok')
         if (!fonttest::RunFontTools(folder.Native(""), script,
                                     "'" + fonttest::kDejaVuSans + "' '" + fixtures + "'", out))
             return false;
-        GArray<GPathName> folders;
-        folders.Append(filetest::P(fixtures));
-        GOFontFileManager::Get()->ReplaceFileManagerAt(std::make_unique<GFFileManager>(folders), 0);
+        installed.Only(fixtures);
         return true;
     }
     // A dictionary that names and describes an installed program without
@@ -90,6 +88,7 @@ print('ok')
     }
 
     GSet<GString> usedTags;
+    InstalledFontsScope installed;
 };
 
 TEST_F(GOFontEmbeddingTest, StatesAndSourcesInASavedFile) {

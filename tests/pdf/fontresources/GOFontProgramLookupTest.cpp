@@ -40,11 +40,9 @@ protected:
         return GAStream(Doc(), dict, GBuffer("x"), GArray<GAFilter>(), false);
     }
     // The installed fonts become those of the folder alone.
-    void InstallOnly(const std::string& path) {
-        GArray<GPathName> folders;
-        folders.Append(filetest::P(path));
-        GOFontFileManager::Get()->ReplaceFileManagerAt(std::make_unique<GFFileManager>(folders), 0);
-    }
+    void InstallOnly(const std::string& path) { installed.Only(path); }
+
+    InstalledFontsScope installed;
 };
 
 TEST_F(GOFontProgramLookupTest, FontFileKeysInTheirOrder) {

@@ -17,6 +17,7 @@
 #include "presets/database/GfmFileLink.h"
 #include "presets/database/GfmFileSingle.h"
 #include "support/FileTestSupport.h"
+#include "support/ThreadTestSupport.h"
 
 using namespace presettest;
 using filetest::MakeFolder;
@@ -115,7 +116,8 @@ TEST_F(DatabaseScanTest, IdleTicksTurnDiskChangesIntoNotifications) {
     // spins rather than sleeps, with a deadline.
     GStopwatch clock;
     clock.Start();
-    while (db.IsScanning() && clock.GetSeconds() < 30) GSignal<GEmptyMessage>::SendID101();
+    while (db.IsScanning() && clock.GetSeconds() < threadtest::kHangGuard.count())
+        GSignal<GEmptyMessage>::SendID101();
     EXPECT_FALSE(db.IsScanning());
 
     EXPECT_EQ(NameOf(db, "root/new.xml"), "New");

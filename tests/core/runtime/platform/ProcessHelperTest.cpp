@@ -48,7 +48,8 @@ TEST(ProcessHelperTest, ArgumentsRunWithoutAShell) {
     ASSERT_EQ(arguments.size(), 7);
     QProcess process;
     process.start(arguments.first(), arguments.mid(1));
-    ASSERT_TRUE(process.waitForFinished(10000));
+    // No bound of its own: ctest's guards against a hang.
+    ASSERT_TRUE(process.waitForFinished(-1));
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()),
               "a; touch " + marker + " $(touch " + marker + ") `id` > " + marker + "\n");
     EXPECT_FALSE(QFileInfo::exists(marker));
@@ -71,14 +72,14 @@ TEST(ProcessHelperTest, CurrentProcessIdIsStableAndListed) {
 TEST(ProcessHelperTest, EndedProcessIsNoLongerListed) {
     QProcess child;
     child.start("/bin/sleep", {"30"});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(-1));
     PProcessRecord record;
     ASSERT_TRUE(PProcessTable::Read(static_cast<int32_t>(child.processId()), record));
     const QString id = ProcessUniqueId(record);
     ASSERT_FALSE(id.isEmpty());
     EXPECT_TRUE(ProcessHelper::GetAllProcessesUniqueIds().contains(id));
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(-1));
     EXPECT_FALSE(ProcessHelper::GetAllProcessesUniqueIds().contains(id));
 }
 

@@ -119,7 +119,8 @@ TEST(TimerThread, NegativeIntervalWaitsUntilWoken) {
 }
 
 TEST(TimerThread, WakeRunsAtOnceThenWaitsTheNewInterval) {
-    Counting timer(100000ms);
+    // An old interval far beyond the guard of the waits.
+    Counting timer(std::chrono::hours(24));
     timer.start();
     EXPECT_TRUE(WaitUntilAsleep(timer.StartMark()));
     auto woken = Clock::now();
