@@ -59,20 +59,17 @@ bool IsEmpty(GInStream& in) {
 
 GpwLegacyPreflightStore::~GpwLegacyPreflightStore() = default;
 
-const GpwCertificateID& GpwCertificateLegacyPreflight::GetLegacyType() {
-    static const GpwCertificateID record = [] {
-        GString description = GStringFileManager::GetString(kTypeDescription);
-        description.Format(GString("1.0"));
-        return GpwCertificateID(GBuffer(KP2::Constants::kLegacyPreflightTypeId), GBuffer("1.0"), description,
-                                GpwCertificateKind::kPreflight);
-    }();
-    return record;
+GpwCertificateID GpwCertificateLegacyPreflight::GetLegacyType() {
+    GString description = GStringFileManager::GetString(kTypeDescription);
+    description.Format(GString("1.0"));
+    return GpwCertificateID(GBuffer(KP2::Constants::kLegacyPreflightTypeId), GBuffer("1.0"), description,
+                            GpwCertificateKind::kPreflight);
 }
 
 GpwCertificateLegacyPreflight::GpwCertificateLegacyPreflight(GpwSessionCertify1& session,
                                                              GpwLegacyPreflightStore& store,
                                                              const GpwCertificateHost* host)
-    : session(&session), store(&store), host(host) {
+    : session(&session), store(&store), host(host), type(GetLegacyType()) {
     const bool hasProfile = session.GetProfileName(profileName);
     if (!hasProfile) {
         statement = GStringFileManager::GetString(kStatementNoProfile);

@@ -39,12 +39,13 @@ public:
     GpwCertificateLegacyPreflight(GpwSessionCertify1& session, GpwLegacyPreflightStore& store,
                                   const GpwCertificateHost* host);
 
-    // The one record of the legacy preflight type.
-    static const GpwCertificateID& GetLegacyType();
+    // The record of the legacy preflight type, its description in the
+    // strings loaded at the call.
+    static GpwCertificateID GetLegacyType();
 
     GBuffer GetInstanceID() const override { return GBuffer(); }
     GADoc GetDocument() const override { return store->GetDocument(); }
-    const GpwCertificateID& GetCertificateID() const override { return GetLegacyType(); }
+    const GpwCertificateID& GetCertificateID() const override { return type; }
     void SetTypeVersion(const GBuffer&) override {}
     void SetTypeDescription(const GString&) override {}
     void GetImplementationDescription(GString& text) const override;
@@ -75,6 +76,7 @@ private:
     GpwSessionCertify1* session;
     GpwLegacyPreflightStore* store;
     const GpwCertificateHost* host;
+    GpwCertificateID type;
     GString profileName;
     GString statement;
 };

@@ -56,8 +56,6 @@ protected:
     GpwActiveSessionCertificatesTest() : KP2DocTest("actcerts") {}
     void SetUp() override {
         KP2DocTest::SetUp();
-        // The legacy type keeps the description it first reads: the text is
-        // there before any test here asks for it.
         const GStringFileManager::StringRow texts[] = {{1201090, "Orvanta Preflight Certificate v%1"}};
         GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", texts, 1, false);
         Fresh();
@@ -400,4 +398,17 @@ TEST_F(GpwActiveSessionCertificatesTest, ProofOfPreflightIsTheListElementAtTheCo
                   "org.gwg.universalproofofpreflight");
         EXPECT_EQ(c.legacy, list->GetComposite() != nullptr);
     }
+}
+
+// The legacy type's description comes from the strings loaded when it is
+// asked for, not from whichever were loaded first in the process.
+TEST_F(GpwActiveSessionCertificatesTest, LegacyTypeDescribesItselfInTheStringsOfTheCall) {
+    const GStringFileManager::StringRow other[] = {{1201090, "Other Preflight v%1"}};
+    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", other, 1, false);
+    EXPECT_EQ(GpwCertificateLegacyPreflight::GetLegacyType().GetDescription(),
+              GString("Other Preflight v1.0"));
+    const GStringFileManager::StringRow texts[] = {{1201090, "Orvanta Preflight Certificate v%1"}};
+    GStringFileManager::RegisterStrings("enUS", "WinAnsiEncoding", texts, 1, false);
+    EXPECT_EQ(GpwCertificateLegacyPreflight::GetLegacyType().GetDescription(),
+              GString("Orvanta Preflight Certificate v1.0"));
 }
