@@ -57,6 +57,11 @@ public:
     // needed, as for the other catalog writes.
     void SetPDFVersion(int32_t major, int32_t minor);
 
+    // A flag the caller keeps on the document; nothing in the engine reads
+    // it.
+    void SetOptionFlag(bool on) { optionFlag = on; }
+    bool GetOptionFlag() const { return optionFlag; }
+
     // Drops the document-part tree and, unless locked, the optional-content
     // properties, first removing OCProperties from the catalog when they
     // lost all their groups.
@@ -69,6 +74,7 @@ private:
     std::unique_ptr<GOOCProperties> ocProperties;
     // While above 0 the optional-content properties stay.
     int32_t ocLockCount = 0;
+    bool optionFlag = false;
     // Loaded on first use, also through a const document.
     mutable GRef<GODPartTree> dpartTree;
 };
