@@ -26,8 +26,8 @@
 #include "pdf/content/GOContent.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 
 namespace {

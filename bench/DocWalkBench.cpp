@@ -27,8 +27,8 @@
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GALib.h"
-#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOPageTree.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GADoc.h"
 
 namespace {

@@ -20,8 +20,8 @@
 #include "certification/kp2/KP2Root.h"
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwPrivateDataReaderWriter.h"
-#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOXMPMetadata.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADoc.h"
 

@@ -19,8 +19,8 @@
 #include "base/io/GPathName.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/engine/GOLib.h"
 #include "support/ClassicPdf.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include "pdf/content/GOContent.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
-#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOPage.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/processing/GOContentBounds.h"
 #include "pdf/processing/GOPageSignature.h"
 

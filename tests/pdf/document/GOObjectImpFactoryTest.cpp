@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "pdf/document/GODocument.h"
-#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/engine/GOLib.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "pdf/document/GODocument.h"
-#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOScratchDoc.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"

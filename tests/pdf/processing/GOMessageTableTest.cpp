@@ -6,8 +6,8 @@
 #include "base/core/GString.h"
 #include "base/io/GStringFileManager.h"
 #include "pdf/document/GOErrorCodes.h"
-#include "pdf/engine/GOLib.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/engine/GOLib.h"
 #include "pdf/processing/GOMessageTable.h"
 #include "support/PdfDocTestSupport.h"
 
