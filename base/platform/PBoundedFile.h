@@ -46,6 +46,10 @@ public:
     // For the libraries that read through a descriptor or stream of their
     // own (archives, images).
     int Release();
+    // The open descriptor, still owned by this object; -1 when none is open.
+    // A library that takes it over on success is handed it by Release after
+    // that success, so a failed hand-over closes it here.
+    int GetDescriptor() const { return descriptor; }
 
     // The size the open found.
     int64_t GetSize() const { return size; }

@@ -1,6 +1,5 @@
 #include "core/fields/ZipReader.h"
 
-#include <unistd.h>
 #include <unzip.h>
 #include <zlib.h>
 
@@ -110,9 +109,8 @@ voidpf OpenArchive(voidpf, const void* name, int mode) {
     PBoundedFile file;
     if (file.Open(static_cast<const char*>(name), FileBounds::kArchive) != PBoundedFile::Status::kOk)
         return nullptr;
-    const int descriptor = file.Release();
-    FILE* stream = ::fdopen(descriptor, "rb");
-    if (!stream) ::close(descriptor);
+    FILE* stream = ::fdopen(file.GetDescriptor(), "rb");
+    if (stream) file.Release();
     return stream;
 }
 

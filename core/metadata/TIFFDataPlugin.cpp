@@ -1,7 +1,6 @@
 #include "core/metadata/TIFFDataPlugin.h"
 
 #include <tiffio.h>
-#include <unistd.h>
 
 #include <QFile>
 #include <algorithm>
@@ -100,10 +99,9 @@ bool TIFFDataPlugin::open(const QString& path, QMap<QString, QVariant>& data, bo
     if (file.Open(std::string_view(native.constData(), size_t(native.size())), FileBounds::kJobFile) !=
         PBoundedFile::Status::kOk)
         return false;
-    const int descriptor = file.Release();
     Handle handle;
-    handle.tif = TIFFFdOpenExt(descriptor, native.constData(), "r", options.options);
-    if (!handle.tif) ::close(descriptor);
+    handle.tif = TIFFFdOpenExt(file.GetDescriptor(), native.constData(), "r", options.options);
+    if (handle.tif) file.Release();
     // The open reports nothing: a file libtiff cannot open gives no handle.
     errors.failed = false;
     TIFF* tif = handle.tif;

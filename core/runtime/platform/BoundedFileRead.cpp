@@ -1,7 +1,5 @@
 #include "core/runtime/platform/BoundedFileRead.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <new>
 
@@ -17,6 +15,13 @@ PBoundedFile::Status ReadResource(const QString& path, qint64 maxBytes, QByteArr
     return PBoundedFile::Status::kOk;
 }
 
+// The reason a refused read gives.
+QString Reason(PBoundedFile::Status status, qint64 maxBytes) {
+    if (status == PBoundedFile::Status::kTooLarge)
+        return QStringLiteral("larger than %1 bytes").arg(maxBytes);
+    return QString::fromLatin1(PBoundedFile::Describe(status));
+}
+
 }  // namespace
 
 QString BoundedFileRead::Open(const QString& path, qint64 maxBytes, QFile& file) {
@@ -25,14 +30,10 @@ QString BoundedFileRead::Open(const QString& path, qint64 maxBytes, QFile& file)
     PBoundedFile bounded;
     const PBoundedFile::Status status =
         bounded.Open(std::string_view(native.constData(), size_t(native.size())), maxBytes);
-    if (status == PBoundedFile::Status::kTooLarge)
-        return QStringLiteral("larger than %1 bytes").arg(maxBytes);
-    if (status != PBoundedFile::Status::kOk) return QString::fromLatin1(PBoundedFile::Describe(status));
-    const int descriptor = bounded.Release();
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
+    if (status != PBoundedFile::Status::kOk) return Reason(status, maxBytes);
+    if (!file.open(bounded.GetDescriptor(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return QString::fromLatin1(PBoundedFile::Describe(PBoundedFile::Status::kUnreadable));
-    }
+    bounded.Release();
     return {};
 }
 
@@ -54,7 +55,5 @@ QString BoundedFileRead::Read(const QString& path, qint64 maxBytes, QByteArray& 
     if (status) *status = answer;
     if (answer == PBoundedFile::Status::kOk) return {};
     bytes = QByteArray();
-    if (answer == PBoundedFile::Status::kTooLarge)
-        return QStringLiteral("larger than %1 bytes").arg(maxBytes);
-    return QString::fromLatin1(PBoundedFile::Describe(answer));
+    return Reason(answer, maxBytes);
 }
