@@ -8,7 +8,7 @@ PHeldFile::~PHeldFile() { Release(); }
 
 bool PHeldFile::Hold(const char* nativePath) {
     if (!nativePath) return false;
-    const int fd = ::open(nativePath, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(nativePath, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
     struct stat info {};
     if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
         (info.st_mode & 077) != 0) {

@@ -22,6 +22,8 @@ protected:
         ASSERT_EQ(::chmod(temp.Native("shared").c_str(), 0640), 0);
         MakeFolder(temp.Native("folder"));
         MakeLink(temp.Native("held"), temp.Native("to-held"));
+        // A private FIFO with no writer: refused at once, not waited on.
+        ASSERT_EQ(::mkfifo(temp.Native("fifo").c_str(), 0600), 0);
     }
     void MakePrivate(const std::string& name) {
         WriteFile(temp.Native(name), name);
@@ -38,8 +40,8 @@ TEST_F(PHeldFileTest, HoldsOnlyAPrivateRegularFile) {
         const char* name;
         bool held;
     };
-    const Case cases[] = {
-        {"held", true}, {"shared", false}, {"folder", false}, {"to-held", false}, {"missing", false}};
+    const Case cases[] = {{"held", true},     {"shared", false},  {"folder", false},
+                          {"to-held", false}, {"missing", false}, {"fifo", false}};
     for (const Case& c : cases) {
         PHeldFile file;
         EXPECT_EQ(file.Hold(Native(c.name).c_str()), c.held) << c.name;
