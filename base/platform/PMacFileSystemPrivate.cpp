@@ -27,6 +27,7 @@
 #include "base/io/GPathName.h"
 #include "base/platform/PMacPathNameImpBase.h"
 #include "base/platform/PPathText.h"
+#include "base/platform/PUNIXSystemException.h"
 
 namespace PMacFS {
 
@@ -55,11 +56,10 @@ void CloseQuietly(int fd) {
     }
 }
 
-// The system's text for an error number, as a UTF-8 text.
+// The system's text for an error number.
 GString ErrorText(int errorNumber) {
-    char area[256] = {};
-    const char* text = strerror_r(errorNumber, area, sizeof area);
-    return GString::FromUTF8(text ? text : "Unknown error");
+    const std::string text = SystemErrorText(errorNumber);
+    return GString::FromUTF8(text.empty() ? "Unknown error" : text.c_str());
 }
 
 }  // namespace
