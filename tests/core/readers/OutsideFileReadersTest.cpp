@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -44,6 +45,7 @@
 #include "presets/database/GfmSortStrategy.h"
 #include "presets/database/GxfXml.h"
 #include "support/FileTestSupport.h"
+#include "support/ThreadTestSupport.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define READERS_TEST_SANITIZED 1
@@ -138,8 +140,6 @@ const std::vector<Reader>& Readers() {
     return readers;
 }
 
-// Far above any answer's time: only a reader that hangs meets it.
-constexpr int kHangGuardSeconds = 180;
 // What a reader may add to the memory the test program already holds.
 constexpr long kMemoryAllowance = 384L << 20;
 
@@ -200,7 +200,7 @@ std::string RunInChild(const Reader& reader, const QString& path, long& peakByte
             outcome = ::read(channel[0], &answer, 1) == 1 ? "answered" : "crashed";
         } else if (StatmBytes(statm, 1) > limit) {
             outcome = "unbounded memory";
-        } else if (waited >= kHangGuardSeconds * 1000) {
+        } else if (waited >= std::chrono::milliseconds(threadtest::kHangGuard).count()) {
             outcome = "hang";
         }
     }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -73,29 +74,42 @@ protected:
     std::vector<qint64> announced;
 };
 
-// A file that grows for a second is announced once, after it has settled.
-// The settling time is far longer than the pause between two writes, which
-// only a stalled machine would stretch that much.
-TEST_F(FileUpdateWatcherTest, GrowingFileIsAnnouncedOnceAfterItSettles) {
+// A file that grows for a second is announced only once it has settled:
+// every announcement comes a settling time after the write before it, and
+// none twice for the same write. A machine that stalls the writer for longer
+// than the settling time makes a settled file of its own, which is announced
+// too; with writes 100 ms apart that takes a stall of seconds.
+TEST_F(FileUpdateWatcherTest, GrowingFileIsAnnouncedOnlyOnceItSettles) {
     constexpr int kSettle = 2000;
     Append("start\n");
     auto watcher = StartWatcher(kSettle, 50);
 
-    qint64 lastWrite = 0;
-    int writes = 0;
+    // When each write began: the file's time is no earlier.
+    std::vector<qint64> writes;
     QTimer writer;
     QObject::connect(&writer, &QTimer::timeout, [&] {
+        writes.push_back(clock.elapsed());
         Append(QByteArray(1000, 'x'));
-        lastWrite = clock.elapsed();
-        if (++writes == 10) writer.stop();
+        if (writes.size() == 10) writer.stop();
     });
     writer.start(100);
-    // An announcement before the last write would come again after it.
-    ASSERT_TRUE(
-        RunUntil([&] { return writes == 10 && !announced.empty() && announced.back() >= lastWrite; }));
-    ASSERT_EQ(announced.size(), 1u);
-    // The file system keeps modification times to a few milliseconds.
-    EXPECT_GE(announced[0], lastWrite + kSettle - 20);
+    ASSERT_TRUE(RunUntil(
+        [&] { return writes.size() == 10 && !announced.empty() && announced.back() >= writes.back(); }));
+    size_t next = 0;
+    qint64 before = -1;
+    for (qint64 at : announced) {
+        while (next < writes.size() && writes[next] < at) before = writes[next++];
+        ASSERT_GE(before, 0) << "announced before the first write";
+        // The file system keeps modification times to a few milliseconds.
+        EXPECT_GE(at, before + kSettle - 20) << "announced before the file settled";
+    }
+    // One announcement per quiet spell: two without a write between them
+    // would stand for the same state.
+    for (size_t i = 1; i < announced.size(); ++i) {
+        const bool written = std::any_of(writes.begin(), writes.end(),
+                                         [&](qint64 w) { return w >= announced[i - 1] && w < announced[i]; });
+        EXPECT_TRUE(written) << "announced twice without a write between";
+    }
 }
 
 TEST_F(FileUpdateWatcherTest, UnchangedFileIsNotAnnounced) {

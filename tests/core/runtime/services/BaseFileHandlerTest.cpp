@@ -385,11 +385,12 @@ TEST_F(BaseFileHandlerTest, LockedFileHasNotArrivedAndIsNotWaitedFor) {
     WriteFile(file, "locked");
     Undeletable lock(tmp.Native(), file);
     if (!lock.Ok() || ::geteuid() != 0) GTEST_SKIP() << "needs the immutable attribute";
-    // Asked to watch the file for a minute: had it waited, the minute would
-    // have passed, which no load stretches a refusal to.
+    // Asked to watch the file for the hang guard's time: had it waited, that
+    // time would have passed, which no load stretches a refusal to.
+    const double watch = double(threadtest::kHangGuard.count());
     auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(handler.hasArrived(Q(file), 60));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    EXPECT_FALSE(handler.hasArrived(Q(file), watch));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, threadtest::kHangGuard);
 }
 
 TEST_F(BaseFileHandlerTest, CreationDateOfAMissingFileIsNowAndIsReported) {
