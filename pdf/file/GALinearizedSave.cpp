@@ -200,9 +200,7 @@ public:
 
     void Add(size_t record, int32_t section) {
         LinearizedSection& part = plan.sections[static_cast<size_t>(section)];
-        part.AddObject(record, plan.info.Records()[record].compressed);
-        PlaceRecord(plan.info.Records()[record], section, part.GroupCount() - 1,
-                    part.Group(part.GroupCount() - 1).size() - 1);
+        part.AddObject(record, plan.info.Records()[record]);
     }
 
     // Adds what is reachable and not yet placed; returns the count and the
@@ -446,10 +444,11 @@ std::span<const size_t> LinearizedPacks::Of(size_t unit) const {
     return std::span<const size_t>(members.data() + starts[n], end - starts[n]);
 }
 
-void LinearizedSection::AddObject(size_t record, bool compressed) {
+void LinearizedSection::AddObject(size_t identity, GASaveRecord& record) {
     CloseGroup();
-    groups.back().push_back(record);
-    ++(compressed ? counts.back().compressed : counts.back().uncompressed);
+    groups.back().push_back(identity);
+    PlaceRecord(record, number, groups.size() - 1, groups.back().size() - 1);
+    ++(record.compressed ? counts.back().compressed : counts.back().uncompressed);
     ++count;
 }
 
