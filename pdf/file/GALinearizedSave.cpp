@@ -235,7 +235,11 @@ private:
 };
 
 // The page tree walked from the catalog's Pages, entering Kids only, for
-// the visitor that lists the pages and moves the inherited attributes.
+// the visitor that lists the pages and moves the inherited attributes. No
+// pages when an object is met twice (Kids that loop, a page listed twice)
+// or a kid is typed neither Pages nor Page: readers count such a tree
+// otherwise (qpdf takes any leaf for a page), so the hints could not agree
+// with them and the file is written plainly.
 void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>& pages) {
     struct Step {
         GAObject node;
@@ -262,10 +266,17 @@ void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>&
             continue;
         }
         current = objects.RecordOf(step.node);
-        if (current >= 0 && !seen.insert(static_cast<size_t>(current)).second) continue;
+        if (current >= 0 && !seen.insert(static_cast<size_t>(current)).second) {
+            pages.clear();
+            return;
+        }
         // The walk may change nodes and pages: they are read again when written.
         if (current >= 0) objects.plan.info.Records()[static_cast<size_t>(current)].body = -1;
         gather.BeginDict(dict);
+        if (gather.MetOther()) {
+            pages.clear();
+            return;
+        }
         if (!gather.IsNode()) {
             gather.EndDict(dict);
             continue;
@@ -397,7 +408,10 @@ void GAVGatherLinearizedSaveInfo::BeginDict(const GADict& d) {
     }
     // A dictionary of another type (a catalog met through a broken tree)
     // is no page.
-    if (!typeless && !IsNameValue(type, "Page")) return;
+    if (!typeless && !IsNameValue(type, "Page")) {
+        metOther = true;
+        return;
+    }
     const int64_t index = record(dict);
     if (index < 0) return;
     pages.push_back(static_cast<size_t>(index));
