@@ -192,23 +192,35 @@ TEST_F(GADocOpenOracleTest, HeaderlessTableStreamsWithUpdateOpenWhole) {
         const char* name;
         std::string bytes;
         bool qpdfWarnsOfMore;  // beyond the missing header
+        bool qpdfReads = true;
     };
     const Case cases[] = {
         {"updated.pdf", HeaderlessUpdatedFile(0), false},
         // The content's Length too short: qpdf reads it with errors.
         {"updated-short-length.pdf", HeaderlessUpdatedFile(-6), true},
+        // Read whole here where qpdf reads nothing: the header lines lost
+        // (every offset 15 bytes off, which qpdf cannot mend without a
+        // trailer keyword), or no line at all before the first object
+        // (which qpdf takes for no offset).
+        {"updated-header-cut.pdf", HeaderlessUpdatedFile(0, "", 15), true, false},
+        {"updated-header-cut-short-length.pdf", HeaderlessUpdatedFile(-6, "", 15), true, false},
+        {"updated-bare.pdf", HeaderlessUpdatedFile(0, ""), true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = Write(c.name, c.bytes);
         const std::string check = Qpdf("--check '" + path + "'");
         ASSERT_NE(check.find("can't find PDF header"), std::string::npos) << check;
-        EXPECT_EQ(check.find("WARNING", check.find("can't find PDF header") + 1) != std::string::npos,
-                  c.qpdfWarnsOfMore)
-            << check;
-        ASSERT_EQ(tooltest::RunCommand("qpdf --show-npages '" + path + "' 2>/dev/null"), "1");
-        // qpdf takes the updated page: its MediaBox is the update's.
-        ASSERT_NE(Qpdf("--show-object=3 '" + path + "'").find("300"), std::string::npos);
+        if (c.qpdfReads) {
+            EXPECT_EQ(check.find("WARNING", check.find("can't find PDF header") + 1) != std::string::npos,
+                      c.qpdfWarnsOfMore)
+                << check;
+            ASSERT_EQ(tooltest::RunCommand("qpdf --show-npages '" + path + "' 2>/dev/null"), "1");
+            // qpdf takes the updated page: its MediaBox is the update's.
+            ASSERT_NE(Qpdf("--show-object=3 '" + path + "'").find("300"), std::string::npos);
+        } else {
+            ASSERT_EQ(tooltest::RunCommand("qpdf --show-npages '" + path + "' 2>/dev/null"), "") << check;
+        }
         const std::string copy = folder.Native(std::string("saved-") + c.name);
         std::vector<std::string> texts;
         try {
@@ -217,7 +229,10 @@ TEST_F(GADocOpenOracleTest, HeaderlessTableStreamsWithUpdateOpenWhole) {
             doc.Save(GADocSaveParams(0, filetest::P(copy), 0, 0));
             doc.Close();
         } catch (const GException& e) {
-            ADD_FAILURE() << "fails with " << e.GetCode();
+            // What qpdf cannot read may be refused as no PDF; nothing that
+            // opens fails later.
+            if (c.qpdfReads || e.GetCode() != GAExceptionCode::kNoHeader || !texts.empty())
+                ADD_FAILURE() << "fails with " << e.GetCode();
             continue;
         }
         ASSERT_EQ(texts.size(), 1u);
