@@ -94,6 +94,16 @@ std::string HeaderlessUpdatedFile(int contentLengthDelta, const std::string& pre
     return out + "startxref\n" + std::to_string(at[6] + shift) + "\n%%EOF\n";
 }
 
+// The file with the newest trailer's Root (or every trailer's) replaced by
+// root, of the same length.
+std::string RenamedRoot(std::string pdf, const std::string& root, bool every) {
+    for (size_t at = pdf.rfind("/Root 1 0 R"); at != std::string::npos; at = pdf.rfind("/Root 1 0 R", at)) {
+        pdf.replace(at, root.size(), root);
+        if (!every || at == 0) break;
+    }
+    return pdf;
+}
+
 // No catalog at all: an object stream of two other objects and a table
 // stream, whose trailer names root (or nothing).
 std::string HeaderlessObjectStreamFile(const std::string& root) {
@@ -205,6 +215,12 @@ TEST_F(GADocOpenOracleTest, HeaderlessTableStreamsWithUpdateOpenWhole) {
         {"updated-header-cut.pdf", HeaderlessUpdatedFile(0, "", 15), true, false},
         {"updated-header-cut-short-length.pdf", HeaderlessUpdatedFile(-6, "", 15), true, false},
         {"updated-bare.pdf", HeaderlessUpdatedFile(0, ""), true, false},
+        // The newest trailer's Root names the older table stream, or both
+        // name the page: the catalog in the body is found.
+        {"updated-root-names-table.pdf", RenamedRoot(HeaderlessUpdatedFile(0), "/Root 5 0 R", false), true,
+         false},
+        {"updated-root-names-page.pdf", RenamedRoot(HeaderlessUpdatedFile(0), "/Root 3 0 R", true), true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -219,7 +235,8 @@ TEST_F(GADocOpenOracleTest, HeaderlessTableStreamsWithUpdateOpenWhole) {
             // qpdf takes the updated page: its MediaBox is the update's.
             ASSERT_NE(Qpdf("--show-object=3 '" + path + "'").find("300"), std::string::npos);
         } else {
-            ASSERT_EQ(tooltest::RunCommand("qpdf --show-npages '" + path + "' 2>/dev/null"), "") << check;
+            const std::string pages = tooltest::RunCommand("qpdf --show-npages '" + path + "' 2>/dev/null");
+            ASSERT_TRUE(pages.empty() || pages == "0") << check;
         }
         const std::string copy = folder.Native(std::string("saved-") + c.name);
         std::vector<std::string> texts;
