@@ -2,11 +2,14 @@
 
 #include <atomic>
 
+#include "base/io/GPartialInStream.h"
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/document/GAObjectCache.h"
+#include "pdf/document/GAStreamNativeImp.h"
+#include "pdf/file/PdfObjectParser.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANativeMergeStrategies.h"
 #include "pdf/objects/GAScratchDoc.h"
@@ -17,6 +20,10 @@ namespace {
 // Hosts may start and stop the layer on any thread.
 GStartCount starts;
 std::atomic<int32_t> tempFileBlockSize{1024};
+
+GAObject MakeParsedStream(const GADict& dict, std::unique_ptr<GPartialInStream> data) {
+    return GAObject(static_cast<GAObjectImp*>(new GAStreamNativeImp(dict, std::move(data))));
+}
 
 bool StartFirst() {
     if (!GBaseLib::Initialize()) return false;
@@ -30,6 +37,7 @@ bool StartFirst() {
         GAObjectCacheRegistry::Create();
         GAOpenScratchDoc();
         GANativeOptiMergeStrategy::SetInstance(new GANativeOptiMergeStrategy);
+        PdfObjectParser::SetStreamMaker(&MakeParsedStream);
     } catch (...) {
         GANativeOptiMergeStrategy::SetInstance(nullptr);
         GAObjectCacheRegistry::Destroy();
@@ -42,6 +50,7 @@ bool StartFirst() {
 }
 
 void StopLast() {
+    PdfObjectParser::SetStreamMaker(nullptr);
     // The merge patterns hold names of the scratch document.
     GANativeOptiMergeStrategy::SetInstance(nullptr);
     GACloseScratchDoc();

@@ -190,11 +190,15 @@ int64_t GANativeObjectFactory::CheckStreamDataLength(const GAObjectID& id, int64
     GAXRefOriginal& original = table->GetOriginal();
     GAPDFFile* file = original.GetFile();
     if (!file) return length;
+    // Mostly endstream follows where Length ends: only a stream that says
+    // otherwise asks where the next object starts.
+    std::unique_ptr<GInStream> after = file->OpenInStream(start + length);
+    if (!after || GAEndStreamFollows(*after)) return length;
     const int64_t next = original.GetNextObjectOffset(start);
     const int64_t end = next >= 0 ? next : file->GetSize();
     if (end - start <= length) return length;
     // Read from where Length ends: the data before it is not looked at.
-    std::unique_ptr<GInStream> after = file->OpenInStream(start + length);
+    after = file->OpenInStream(start + length);
     if (!after) return length;
     const int64_t more = GAFindShortStreamEnd(*after, 0, end - start - length);
     if (more < 0) return length;

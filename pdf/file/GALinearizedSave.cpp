@@ -200,9 +200,7 @@ public:
 
     void Add(size_t record, int32_t section) {
         LinearizedSection& part = plan.sections[static_cast<size_t>(section)];
-        part.AddObject(record, plan.info.Records()[record].compressed);
-        PlaceRecord(plan.info.Records()[record], section, part.GroupCount() - 1,
-                    part.Group(part.GroupCount() - 1).size() - 1);
+        part.AddObject(record, plan.info.Records()[record]);
     }
 
     // Adds what is reachable and not yet placed; returns the count and the
@@ -237,7 +235,11 @@ private:
 };
 
 // The page tree walked from the catalog's Pages, entering Kids only, for
-// the visitor that lists the pages and moves the inherited attributes.
+// the visitor that lists the pages and moves the inherited attributes. No
+// pages when an object is met twice (Kids that loop, a page listed twice)
+// or a kid is typed neither Pages nor Page: readers count such a tree
+// otherwise (qpdf takes any leaf for a page), so the hints could not agree
+// with them and the file is written plainly.
 void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>& pages) {
     struct Step {
         GAObject node;
@@ -264,10 +266,17 @@ void GatherPages(PlanAccess& objects, const GAObject& root, std::vector<size_t>&
             continue;
         }
         current = objects.RecordOf(step.node);
-        if (current >= 0 && !seen.insert(static_cast<size_t>(current)).second) continue;
+        if (current >= 0 && !seen.insert(static_cast<size_t>(current)).second) {
+            pages.clear();
+            return;
+        }
         // The walk may change nodes and pages: they are read again when written.
         if (current >= 0) objects.plan.info.Records()[static_cast<size_t>(current)].body = -1;
         gather.BeginDict(dict);
+        if (gather.MetOther()) {
+            pages.clear();
+            return;
+        }
         if (!gather.IsNode()) {
             gather.EndDict(dict);
             continue;
@@ -399,7 +408,10 @@ void GAVGatherLinearizedSaveInfo::BeginDict(const GADict& d) {
     }
     // A dictionary of another type (a catalog met through a broken tree)
     // is no page.
-    if (!typeless && !IsNameValue(type, "Page")) return;
+    if (!typeless && !IsNameValue(type, "Page")) {
+        metOther = true;
+        return;
+    }
     const int64_t index = record(dict);
     if (index < 0) return;
     pages.push_back(static_cast<size_t>(index));
@@ -446,10 +458,11 @@ std::span<const size_t> LinearizedPacks::Of(size_t unit) const {
     return std::span<const size_t>(members.data() + starts[n], end - starts[n]);
 }
 
-void LinearizedSection::AddObject(size_t record, bool compressed) {
+void LinearizedSection::AddObject(size_t identity, GASaveRecord& record) {
     CloseGroup();
-    groups.back().push_back(record);
-    ++(compressed ? counts.back().compressed : counts.back().uncompressed);
+    groups.back().push_back(identity);
+    PlaceRecord(record, number, groups.size() - 1, groups.back().size() - 1);
+    ++(record.compressed ? counts.back().compressed : counts.back().uncompressed);
     ++count;
 }
 

@@ -56,9 +56,10 @@ public:
     explicit LinearizedSection(int32_t number) : number(number) {}
 
     int32_t GetNumber() const { return number; }
-    // Appends to the current group (a pending new group is opened first),
-    // counted as stored in an object stream when compressed.
-    void AddObject(size_t record, bool compressed = false);
+    // Appends the object (its record's index) to the current group, a
+    // pending new group opened first, and notes its place in its record;
+    // counted as stored in an object stream when the record is compressed.
+    void AddObject(size_t identity, GASaveRecord& record);
     // The next object added opens a new group.
     void StartNewGroup() { pending = true; }
     // Opens the pending group now, so that it exists even when empty; the

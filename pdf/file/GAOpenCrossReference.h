@@ -26,5 +26,6 @@ struct GAOpenedCrossReference {
 };
 
 // A file without a header is read from its first byte, and fails with
-// 1000120 when no catalog is found in it.
+// 1000120 when no catalog is found in it: its trailer's Root must name a
+// catalog (or the scan find one), unless the file is encrypted.
 GAOpenedCrossReference GAOpenCrossReference(GAPDFFile& file);

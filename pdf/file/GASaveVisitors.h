@@ -81,6 +81,9 @@ public:
     // Whether the last dictionary begun is a node of the tree, whose Kids
     // the walk enters.
     bool IsNode() const { return lastIsNode; }
+    // Whether a dictionary of another Type than Pages or Page was begun: it
+    // is neither listed nor entered.
+    bool MetOther() const { return metOther; }
 
 private:
     using Frame = std::vector<std::pair<GName, GAObject>>;
@@ -91,4 +94,5 @@ private:
     // For every dictionary begun and not yet ended: whether it is a node.
     std::vector<bool> nodes;
     bool lastIsNode = false;
+    bool metOther = false;
 };

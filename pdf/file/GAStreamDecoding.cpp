@@ -96,3 +96,13 @@ int64_t GAFindShortStreamEnd(GInStream& data, int64_t length, int64_t bound) {
     }
     return -1;
 }
+
+bool GAEndStreamFollows(GInStream& data) {
+    GBuffer piece;
+    const int32_t got = data.Read(piece, kFirstPiece);
+    if (got <= 0) return false;
+    const std::string_view view(piece.GetData(), static_cast<size_t>(got));
+    size_t at = 0;
+    while (at < view.size() && IsPdfSpace(view[at])) ++at;
+    return view.substr(at).starts_with(kEndStream);
+}

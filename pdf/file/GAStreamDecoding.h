@@ -28,3 +28,8 @@ int64_t GANumberOr(const GADict& dict, const GName& key, int64_t fallback);
 // "endstream" less the end of line before it. Reads each byte at most once,
 // in pieces.
 int64_t GAFindShortStreamEnd(GInStream& data, int64_t length, int64_t bound);
+
+// Whether data, from where it stands, holds only white space before
+// "endstream" within its first few hundred bytes: a Length that ends there
+// is right, and no search for the end is needed.
+bool GAEndStreamFollows(GInStream& data);

@@ -133,15 +133,39 @@ int64_t GAXRefOriginal::GetOffset(const GAObjectID& id) const {
     return entry.flags ? headerOffset + entry.value : 0;
 }
 
+template <class Visit>
+void GAXRefOriginal::ForEachObjectOffset(Visit&& visit) const {
+    auto inFile = [](uint8_t flags, int64_t value) {
+        return (flags & Entry::kInUse) && !(flags & Entry::kCompressed) && value > 0;
+    };
+    for (const NumberSlot& slot : slots) {
+        if ((slot.flags & NumberSlot::kHasEntry) && !(slot.flags & NumberSlot::kMoreGenerations) &&
+            inFile(slot.entryFlags, slot.value))
+            visit(headerOffset + slot.value);
+    }
+    // The map holds the rest: numbers beyond the slots and numbers of
+    // several generations. Held against a first mapping on another thread.
+    std::lock_guard<std::mutex> lock(mapMutex);
+    entries.ForEach([&](const GAObjectID& id, const Entry& entry) {
+        const uint32_t number = id.GetNumber();
+        if (number < slots.size() && !(slots[number].flags & NumberSlot::kMoreGenerations)) return;
+        if (inFile(entry.flags, entry.value)) visit(headerOffset + entry.value);
+    });
+}
+
 int64_t GAXRefOriginal::GetNextObjectOffset(int64_t offset) const {
     std::lock_guard<std::mutex> lock(offsetsMutex);
-    if (!offsetsSorted) {
-        MapAll();
-        objectOffsets.clear();
-        entries.ForEach([&](const GAObjectID&, const Entry& entry) {
-            if ((entry.flags & Entry::kInUse) && !(entry.flags & Entry::kCompressed) && entry.value > 0)
-                objectOffsets.push_back(headerOffset + entry.value);
+    if (!offsetsSorted && offsetWalks < kWalksBeforeSort) {
+        ++offsetWalks;
+        int64_t next = -1;
+        ForEachObjectOffset([&](int64_t at) {
+            if (at > offset && (next < 0 || at < next)) next = at;
         });
+        return next;
+    }
+    if (!offsetsSorted) {
+        objectOffsets.clear();
+        ForEachObjectOffset([&](int64_t at) { objectOffsets.push_back(at); });
         std::sort(objectOffsets.begin(), objectOffsets.end());
         offsetsSorted = true;
     }
@@ -152,7 +176,9 @@ int64_t GAXRefOriginal::GetNextObjectOffset(int64_t offset) const {
 void GAXRefOriginal::ForgetObjectOffsets() {
     std::lock_guard<std::mutex> lock(offsetsMutex);
     objectOffsets.clear();
+    objectOffsets.shrink_to_fit();
     offsetsSorted = false;
+    offsetWalks = 0;
 }
 
 GAObjectID GAXRefOriginal::GetFirstObject() const {

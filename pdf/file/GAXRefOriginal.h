@@ -50,8 +50,9 @@ public:
     uint32_t GetOriginalMaxObjectNumber() const { return maxObjectNumber; }
     bool IsInUse(const GAObjectID& id) const override;
     // The least file offset after offset at which the table places an object
-    // (not one of an object stream); -1 when there is none. The sorted
-    // offsets are made on first use.
+    // (not one of an object stream); -1 when there is none. Asked rarely (a
+    // stream whose Length is not followed by endstream), so the first asks
+    // walk the table; a file that asks often gets the offsets sorted once.
     int64_t GetNextObjectOffset(int64_t offset) const;
     void GetFreeObjectIds(GArray<GAObjectID>& out) const;
     bool IsListedInUse(const GAObjectID& id) const;
@@ -140,6 +141,10 @@ private:
     size_t SlotLimit() const;
     void SortFreeList();
     void ForgetObjectOffsets();
+    // Calls visit with the file offset of every in-use object outside an
+    // object stream, mapping nothing.
+    template <class Visit>
+    void ForEachObjectOffset(Visit&& visit) const;
 
     GAPDFFile* file;
     GADict trailer;
@@ -165,9 +170,13 @@ private:
     GHashMap<uint32_t, uint16_t> highestGeneration;
     std::vector<NumberSlot> slots;
     GArray<int64_t> revisionEnds;
-    // The offsets of the objects in the file, sorted, made on demand; empty
-    // again when entries change.
+    // Walks of the table GetNextObjectOffset makes before it sorts.
+    static constexpr int32_t kWalksBeforeSort = 16;
+
+    // The offsets of the objects in the file, sorted, made once walks no
+    // longer pay; empty again when entries change.
     mutable std::vector<int64_t> objectOffsets;
     mutable bool offsetsSorted = false;
+    mutable int32_t offsetWalks = 0;
     mutable std::mutex offsetsMutex;
 };

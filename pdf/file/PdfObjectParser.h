@@ -7,9 +7,16 @@
 #include "pdf/file/PdfLexer.h"
 #include "pdf/objects/GAObject.h"
 
+class GADict;
 class GBuffer;
 class GInStream;
+class GPartialInStream;
 struct PdfParseContext;
+
+// Makes the file-backed stream of a parse through a context: a dictionary
+// and its data window (taken over). The stream kind lives above the file
+// layer, which starts it.
+using PdfStreamMaker = GAObject (*)(const GADict& dict, std::unique_ptr<GPartialInStream> data);
 
 // What the parser makes objects with. Values are opaque counted handles of
 // the builder's kind, passed as Value; the parser keeps at most one per
@@ -93,13 +100,17 @@ public:
 
     // The parse through a context, into file-backed objects: the context
     // holds the result and its count, and the input while the parse runs.
-    // Each thread has its own current context (SetContext replaces and
-    // deletes it; null installs none).
+    // An object behind a header is indirect with that number and generation;
+    // a dictionary followed by "stream" is a stream over NewStreamData (1000110
+    // while no stream maker is installed). Each thread has its own current
+    // context (SetContext replaces and deletes it; null installs none).
     static GAObject Parse(PdfParseContext& context, GInStream* input);
     static int32_t GetCreatedCount(const PdfParseContext& context);
     // A window on a clone of the context's input from position on, without
     // end; 1000110 when no parse is running.
-    static std::unique_ptr<GInStream> NewStreamData(const PdfParseContext& context, int32_t position);
+    static std::unique_ptr<GPartialInStream> NewStreamData(const PdfParseContext& context, int32_t position);
+    // Installed by the document layer's start, null at its stop.
+    static void SetStreamMaker(PdfStreamMaker maker);
     static void SetContext(PdfParseContext* context);
     static PdfParseContext* GetContext();
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -171,6 +172,97 @@ int64_t LinKey(const std::string& bytes, const std::string& key) {
     const size_t at = bytes.find("/" + key + " ");
     if (at == std::string::npos || (key != "Prev" && at > 1024)) return -1;
     return std::stoll(bytes.substr(at + key.size() + 2));
+}
+
+// Numbered objects joined into a file with a table of its own: the page
+// tree reaches the save as written (qpdf mends it when it writes a file).
+std::string TabledObjects(const std::vector<std::string>& bodies) {
+    std::string out = "%PDF-1.5\n";
+    std::vector<size_t> offsets;
+    for (size_t i = 0; i < bodies.size(); ++i) {
+        offsets.push_back(out.size());
+        out += std::to_string(i + 1) + " 0 obj\n" + bodies[i] + "\nendobj\n";
+    }
+    const size_t table = out.size();
+    out += "xref\n0 " + std::to_string(bodies.size() + 1) + "\n0000000000 65535 f \n";
+    for (const size_t offset : offsets) {
+        const std::string digits = std::to_string(offset);
+        out += std::string(10 - digits.size(), '0') + digits + " 00000 n \n";
+    }
+    return out + "trailer\n<< /Root 1 0 R /Size " + std::to_string(bodies.size() + 1) + " >>\nstartxref\n" +
+           std::to_string(table) + "\n%%EOF\n";
+}
+
+// The value that starts at at in one line of qpdf's object text: a
+// dictionary, array or string balanced, a reference, or one token; at moves
+// past it.
+std::string ValueAt(const std::string& text, size_t& at) {
+    while (at < text.size() && text[at] == ' ') ++at;
+    const size_t start = at;
+    if (text.compare(at, 2, "<<") == 0 || text[at] == '[' || text[at] == '(') {
+        int depth = 0;
+        do {
+            if (text.compare(at, 2, "<<") == 0 || text.compare(at, 2, ">>") == 0) {
+                depth += text[at] == '<' ? 1 : -1;
+                at += 2;
+                continue;
+            }
+            if (text[at] == '[' || text[at] == '(') ++depth;
+            if (text[at] == ']' || text[at] == ')') --depth;
+            ++at;
+        } while (depth > 0 && at < text.size());
+        return text.substr(start, at - start);
+    }
+    auto token = [&] {
+        while (at < text.size() && text[at] == ' ') ++at;
+        const size_t from = at;
+        while (at < text.size() && text[at] != ' ' && (at == from || text[at] != '/')) ++at;
+        return text.substr(from, at - from);
+    };
+    std::string first = token();
+    // "n g R" is one value.
+    const size_t back = at;
+    const std::string second = token(), third = token();
+    if (!first.empty() && std::isdigit(static_cast<unsigned char>(first[0])) && third == "R")
+        return first + " " + second + " R";
+    at = back;
+    return first;
+}
+
+// Each page's inheritable attributes as qpdf reads the file: the value text
+// on the page dictionary of MediaBox, CropBox, Rotate and Resources (a
+// reference shown as its object), "-" for none. A linearised file holds
+// them on its pages.
+std::vector<std::map<std::string, std::string>> PageAttributes(const std::string& path) {
+    auto show = [&](const std::string& reference) {
+        const std::string number = reference.substr(0, reference.find(' '));
+        std::string text =
+            tooltest::RunCommand("qpdf --show-object=" + number + " '" + path + "' 2>/dev/null");
+        while (!text.empty() && text.back() == '\n') text.pop_back();
+        return text;
+    };
+    std::vector<std::map<std::string, std::string>> pages;
+    const std::string listing = tooltest::RunCommand("qpdf --show-pages '" + path + "' 2>/dev/null");
+    for (size_t at = listing.find("page "); at != std::string::npos; at = listing.find("\npage ", at + 1)) {
+        const size_t colon = listing.find(": ", at);
+        const std::string page = show(listing.substr(colon + 2, listing.find('\n', colon) - colon - 2));
+        std::map<std::string, std::string> values = {
+            {"/MediaBox", "-"}, {"/CropBox", "-"}, {"/Rotate", "-"}, {"/Resources", "-"}};
+        size_t p = page.find("<<");
+        if (p == std::string::npos) continue;
+        p += 2;
+        while (true) {
+            while (p < page.size() && page[p] == ' ') ++p;
+            if (p >= page.size() || page[p] != '/') break;
+            const std::string key = ValueAt(page, p);
+            std::string value = ValueAt(page, p);
+            if (!values.count(key)) continue;
+            if (value.size() > 2 && value.compare(value.size() - 2, 2, " R") == 0) value = show(value);
+            values[key] = value;
+        }
+        pages.push_back(values);
+    }
+    return pages;
 }
 
 class GALinearizedSaveTest : public PdfDocTest {
@@ -620,6 +712,105 @@ TEST_F(GALinearizedSaveTest, InheritedAttributesMoveToThePages) {
         EXPECT_NE(pages[p].find("/CropBox"), std::string::npos) << pages[p];
     }
     for (const std::string& page : pages) EXPECT_NE(page.find("/MediaBox"), std::string::npos) << page;
+}
+
+// Edges of the page tree as qpdf reads them: the saved file passes qpdf's
+// check, and qpdf finds the same pages with the same inherited attributes
+// as in what qpdf itself linearises from the source. A leaf without Type
+// is a page (qpdf reads it so) and inherits. Kids that loop (which qpdf
+// refuses to linearise), a page listed twice (which qpdf copies) and a kid
+// of another Type (which qpdf takes for a page) give a plain file that qpdf
+// reads as it reads the source.
+TEST_F(GALinearizedSaveTest, PageTreeEdgesAreSavedAsQpdfReadsThem) {
+    if (!HaveTools()) GTEST_SKIP();
+    const std::string content = Stream("", "0 0 m 3 3 l S");
+    struct Case {
+        const char* name;
+        std::vector<std::string> bodies;
+        const char* pages;  // qpdf's count of the saved file's pages
+        // For a plain file: what qpdf says of both files.
+        const char* plainBecause = nullptr;
+    };
+    const std::vector<Case> cases = {
+        {"leaf-without-type",
+         {"<< /Type /Catalog /Pages 2 0 R >>",
+          "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 300 300] /Rotate 90 >>",
+          "<< /Parent 2 0 R /Contents 4 0 R >>", content,
+          "<< /Type /Page /Parent 2 0 R /Rotate 0 /Contents 4 0 R >>"},
+         "2"},
+        // Each level sets or overrides some of the four: the nearest wins.
+        {"inherited-through-levels",
+         {"<< /Type /Catalog /Pages 2 0 R >>",
+          "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 4 /MediaBox [0 0 400 400] /Rotate 90 "
+          "/Resources 9 0 R >>",
+          "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", content,
+          "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 7 0 R] /Count 3 /CropBox [0 0 300 300] /Rotate 180 >>",
+          "<< /Type /Page /Parent 5 0 R /Contents 4 0 R /MediaBox [0 0 350 350] >>",
+          "<< /Type /Pages /Parent 5 0 R /Kids [8 0 R 11 0 R] /Count 2 /Resources 10 0 R >>",
+          "<< /Type /Page /Parent 7 0 R /Contents 4 0 R >>", "<< /ExtGState << /G0 << /LW 1 >> >> >>",
+          "<< /ExtGState << /G0 << /LW 2 >> >> >>",
+          "<< /Type /Page /Parent 7 0 R /Contents 4 0 R /Rotate 270 /CropBox [0 0 200 200] >>"},
+         "4"},
+        {"kids-loop",
+         {"<< /Type /Catalog /Pages 2 0 R >>",
+          "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 100 100] >>",
+          "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", content,
+          "<< /Type /Pages /Parent 2 0 R /Kids [6 0 R 2 0 R] /Count 1 >>",
+          "<< /Type /Page /Parent 5 0 R /Contents 4 0 R >>"},
+         "2",
+         "Loop detected in /Pages structure"},
+        // qpdf makes the second a page of its own.
+        {"page-listed-twice",
+         {"<< /Type /Catalog /Pages 2 0 R >>",
+          "<< /Type /Pages /Kids [3 0 R 3 0 R] /Count 2 /MediaBox [0 0 100 100] >>",
+          "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", content},
+         "2",
+         "appears more than once in the pages tree"},
+        {"neither-pages-nor-page",
+         {"<< /Type /Catalog /Pages 2 0 R >>",
+          "<< /Type /Pages /Kids [3 0 R 5 0 R] /Count 2 /MediaBox [0 0 100 100] >>",
+          "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", content,
+          "<< /Type /Annot /Subtype /Square /Rect [0 0 9 9] >>"},
+         "2",
+         "/Type key should be /Page but is not"},
+        {"empty-pages-node",
+         {"<< /Type /Catalog /Pages 2 0 R >>",
+          "<< /Type /Pages /Kids [3 0 R 5 0 R 6 0 R] /Count 2 /MediaBox [0 0 100 100] /Rotate 90 >>",
+          "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>", content,
+          "<< /Type /Pages /Parent 2 0 R /Kids [] /Count 0 /Rotate 180 >>",
+          "<< /Type /Page /Parent 2 0 R /Contents 4 0 R >>"},
+         "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string source = Write(std::string(c.name) + ".pdf", TabledObjects(c.bodies));
+        const std::string target =
+            SaveLinearized(source, std::string(c.name) + "-lin.pdf", c.plainBecause == nullptr);
+        EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + target + "' 2>&1"), c.pages);
+        std::string check;
+        if (c.plainBecause) {
+            EXPECT_EQ(tooltest::RunCommand("qpdf --show-npages '" + source + "' 2>&1"), c.pages);
+            for (const std::string& file : {source, target}) {
+                tooltest::RunTool("qpdf --check '" + file + "' 2>&1", check);
+                EXPECT_NE(check.find(c.plainBecause), std::string::npos) << check;
+            }
+            continue;
+        }
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check-linearization '" + target + "' 2>&1", check)) << check;
+        EXPECT_NE(check.find("no linearization errors"), std::string::npos) << check;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + target + "' 2>&1", check)) << check;
+        EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+        const std::string reference = folder.Native(std::string(c.name) + "-qpdf.pdf");
+        tooltest::RunCommand("qpdf --linearize '" + source + "' '" + reference + "' 2>&1");
+        const auto ours = PageAttributes(target);
+        const auto theirs = PageAttributes(reference);
+        ASSERT_FALSE(theirs.empty());
+        ASSERT_EQ(ours.size(), theirs.size());
+        for (size_t p = 0; p < ours.size(); ++p) {
+            SCOPED_TRACE(p);
+            EXPECT_EQ(ours[p], theirs[p]);
+        }
+    }
 }
 
 struct FaultCase {

@@ -65,8 +65,7 @@ struct HandPlan {
         for (int i = 0; i < pages; ++i) {
             plan->pages.push_back(static_cast<size_t>(i));
             LinearizedSection& part = plan->sections[i == 0 ? 6 : 7];
-            part.AddObject(static_cast<size_t>(i));
-            PlaceRecord(info.Records()[static_cast<size_t>(i)], i == 0 ? 6 : 7, part.GroupCount() - 1, 0);
+            part.AddObject(static_cast<size_t>(i), info.Records()[static_cast<size_t>(i)]);
             if (i > 0) part.StartNewGroup();
         }
         plan->pageShared.resize(static_cast<size_t>(pages));
@@ -79,9 +78,7 @@ struct HandPlan {
     // Puts an extra object into a part (after the pages).
     void Place(size_t record, int32_t section) {
         LinearizedSection& part = plan->sections[static_cast<size_t>(section)];
-        part.AddObject(record);
-        PlaceRecord(info.Records()[record], section, part.GroupCount() - 1,
-                    part.Group(part.GroupCount() - 1).size() - 1);
+        part.AddObject(record, info.Records()[record]);
     }
     int64_t Key(const char* name) const {
         for (const auto& [key, offset] : keys)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -28,9 +29,18 @@ void ExpectCounts(const LinearizedCounts& counts, uint32_t uncompressed, uint32_
     EXPECT_EQ(counts.objectStreams, streams);
 }
 
+// Records by index, those from firstCompressed on to be packed.
+std::vector<GASaveRecord> Records(size_t count, size_t firstCompressed = SIZE_MAX) {
+    std::vector<GASaveRecord> records(count);
+    for (size_t r = firstCompressed; r < count; ++r) records[r].compressed = true;
+    return records;
+}
+
 TEST(LinearizedSection, TotalsCountTheObjectsAndTheirStreams) {
     LinearizedSection section(9);
-    for (size_t r = 0; r < 153; ++r) section.AddObject(r, r >= 3);
+    std::vector<GASaveRecord> records = Records(256, 3);
+    records[255].compressed = false;
+    for (size_t r = 0; r < 153; ++r) section.AddObject(r, records[r]);
     ASSERT_EQ(section.GroupCount(), 1u);
     // The last group's streams are reckoned as it stands.
     ExpectCounts(section.GroupCounts(0), 3, 150, 2);
@@ -38,8 +48,7 @@ TEST(LinearizedSection, TotalsCountTheObjectsAndTheirStreams) {
     EXPECT_EQ(section.ObjectCount(), 153u);
     // A second group: the first one's streams are fixed when it closes.
     section.StartNewGroup();
-    for (size_t r = 153; r < 255; ++r) section.AddObject(r, true);
-    section.AddObject(255, false);
+    for (size_t r = 153; r < 256; ++r) section.AddObject(r, records[r]);
     ASSERT_EQ(section.GroupCount(), 2u);
     ExpectCounts(section.GroupCounts(0), 3, 150, 2);
     ExpectCounts(section.GroupCounts(1), 1, 102, 2);
@@ -58,16 +67,17 @@ TEST(LinearizedSection, TotalsCountTheObjectsAndTheirStreams) {
 
 TEST(LinearizedSection, GroupsOpenOnTheFirstObjectAndAfterStartNewGroup) {
     LinearizedSection section(7);
+    std::vector<GASaveRecord> records = Records(45);
     EXPECT_EQ(section.GroupCount(), 0u);
-    section.AddObject(40);
-    section.AddObject(41);
+    section.AddObject(40, records[40]);
+    section.AddObject(41, records[41]);
     EXPECT_EQ(section.GroupCount(), 1u);
     section.StartNewGroup();
     EXPECT_EQ(section.GroupCount(), 1u) << "the group opens with its first object";
-    section.AddObject(42);
+    section.AddObject(42, records[42]);
     section.StartNewGroup();
-    section.AddObject(43);
-    section.AddObject(44);
+    section.AddObject(43, records[43]);
+    section.AddObject(44, records[44]);
     ASSERT_EQ(section.GroupCount(), 3u);
     EXPECT_EQ(section.Group(1), std::vector<size_t>{42});
     EXPECT_EQ(section.Objects(), (std::vector<size_t>{40, 41, 42, 43, 44}));
@@ -79,16 +89,30 @@ TEST(LinearizedSection, GroupsOpenOnTheFirstObjectAndAfterStartNewGroup) {
             EXPECT_EQ(section.ObjectAt(section.GlobalIndex(g, k)), section.Group(g)[k]);
         }
     }
+    // Each record holds the place it was given: part, group, position; the
+    // global index of that place names the record's object again.
+    const std::vector<std::tuple<size_t, uint32_t, uint32_t>> places = {
+        {40, 0, 0}, {41, 0, 1}, {42, 1, 0}, {43, 2, 0}, {44, 2, 1}};
+    for (const auto& [r, group, position] : places) {
+        SCOPED_TRACE(r);
+        EXPECT_EQ(records[r].section, 7);
+        EXPECT_EQ(records[r].group, group);
+        EXPECT_EQ(records[r].position, position);
+        EXPECT_EQ(section.ObjectAt(section.GlobalIndex(records[r].group, records[r].position)), r);
+    }
+    EXPECT_EQ(records[39].section, 0) << "a record not added keeps no place";
 }
 
 TEST(LinearizedSection, RecountTakesTheStreamsAsPacked) {
     LinearizedSection section(4);
     // Record 9 stands for a stream of 120 records; 7 was marked for one but
     // stays at top level.
-    section.AddObject(7, true);
-    section.AddObject(9);
+    std::vector<GASaveRecord> records = Records(10);
+    records[7].compressed = true;
+    section.AddObject(7, records[7]);
+    section.AddObject(9, records[9]);
     section.StartNewGroup();
-    section.AddObject(8);
+    section.AddObject(8, records[8]);
     LinearizedPacks packs;
     packs.Open(9);
     for (size_t r = 100; r < 220; ++r) packs.Add(r);

@@ -59,3 +59,15 @@ TEST(GAStreamDecodingTest, ALengthShortOfEndstreamGivesWayToIt) {
 }
 
 }  // namespace
+
+TEST(GAStreamDecodingTest, EndstreamFollowingTheLengthNeedsNoSearch) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"endstream", true},        {"\r\nendstream\r\nendobj", true},
+        {" \t\n\fendstream", true}, {"\nendstrea", false},
+        {"x\nendstream", false},    {"", false},
+        {"\nendobj", false},        {std::string(300, ' ') + "endstream", false}};
+    for (const auto& [bytes, follows] : cases) {
+        GMemoryInStream in(new GBuffer(bytes.data(), static_cast<int32_t>(bytes.size())));
+        EXPECT_EQ(GAEndStreamFollows(in), follows) << '"' << bytes << '"';
+    }
+}

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "../../../fuzz/PdfFuzzSupport.h"
@@ -251,4 +253,57 @@ TEST_F(GAXRefOriginalTest, ConcurrentFirstLookup) {
         ASSERT_EQ(ids.GetCount(), seen[0].GetCount());
         for (int32_t i = 0; i < ids.GetCount(); ++i) EXPECT_EQ(ids[i], seen[0][i]);
     }
+}
+
+// The next object's offset is the same whether the table is walked (the
+// first asks) or its offsets sorted (later ones), over every kind of entry.
+TEST_F(GAXRefOriginalTest, NextObjectOffsetAlikeWalkedOrSorted) {
+    table.AddEntry(1, 0, 50, true, false, false);
+    table.AddEntry(2, 0, 10, true, false, false);
+    table.AddEntry(3, 0, 30, false, false, false);  // free
+    table.AddEntry(4, 0, 2, true, true, true);      // in object stream 2
+    // Two generations: both places count.
+    table.AddEntry(5, 1, 70, true, false, false);
+    table.AddEntry(5, 0, 40, true, false, false);
+    // Beyond the flat index.
+    table.AddEntry(7000000, 0, 60, true, false, false);
+    const std::vector<std::pair<int64_t, int64_t>> cases = {{0, 110},   {109, 110}, {110, 140}, {140, 150},
+                                                            {150, 160}, {160, 170}, {170, -1},  {500, -1}};
+    for (int round = 0; round < 3; ++round) {
+        for (const auto& [after, next] : cases)
+            EXPECT_EQ(table.GetNextObjectOffset(after), next) << "after " << after << ", round " << round;
+    }
+    // Entries that change forget what was sorted.
+    GHashMap<GAObjectID, int64_t> moved;
+    for (const auto& [id, value] : std::vector<std::pair<GAObjectID, int64_t>>{{GAObjectID(1, 0), 55},
+                                                                               {GAObjectID(2, 0), 10},
+                                                                               {GAObjectID(5, 1), 70},
+                                                                               {GAObjectID(5, 0), 40},
+                                                                               {GAObjectID(7000000, 0), 60}})
+        moved.Set(id, value);
+    table.RelocateOffsets(moved, false);
+    EXPECT_EQ(table.GetNextObjectOffset(150), 155);
+}
+
+TEST_F(GAXRefOriginalTest, ConcurrentNextObjectOffsetBesideFirstMapping) {
+    table.ExpectNumbers(0, 3000);
+    for (uint32_t n = 1; n < 3000; ++n) table.AddEntry(n, 0, 3 * n, true, false, false);
+    table.AddEntry(7000000, 0, 9000, true, false, false);
+    std::latch start(5);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            for (int64_t at = i; at < 400; at += 4)
+                EXPECT_EQ(table.GetNextObjectOffset(100 + at), 100 + at + 3 - at % 3);
+        });
+    }
+    // The first enumeration maps every entry meanwhile.
+    threads.emplace_back([&] {
+        start.arrive_and_wait();
+        GArray<GAObjectID> ids;
+        table.GetInUseObjectIds(ids);
+        EXPECT_EQ(ids.GetCount(), 3000);
+    });
+    for (std::thread& thread : threads) thread.join();
 }
