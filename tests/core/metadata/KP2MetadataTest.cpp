@@ -1,12 +1,21 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <latch>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,7 +23,11 @@
 
 #include "MetadataTestHost.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GException.h"
 #include "base/core/GRect.h"
+#include "base/io/GFileBase.h"
+#include "base/platform/PUNIXFileImp.h"
+#include "base/platform/PUNIXSystemException.h"
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2Constants.h"
 #include "certification/kp2/KP2ProofOfPreflight.h"
@@ -385,6 +398,185 @@ TEST_F(KP2MetadataTest, ConcurrentModelsCertifyTheirFiles) {
         EXPECT_EQ(reread.getAllUsers()[0]->GetName(), i == 0 ? "Ann" : "Bob");
         EXPECT_TRUE(reread.hasValidSignature());
     }
+}
+
+// Starts child processes (fork, then exec of true) until it goes: from its
+// fork until its exec, each child shares every open file description of
+// this process, as the children a server's other threads start do.
+class ChildSpawner {
+public:
+    ChildSpawner() : thread([this] { Run(); }) { first.wait(); }
+    ~ChildSpawner() {
+        stop = true;
+        thread.join();
+    }
+    ChildSpawner(const ChildSpawner&) = delete;
+    ChildSpawner& operator=(const ChildSpawner&) = delete;
+
+    int Started() const { return started; }
+
+private:
+    void Run() {
+        while (!stop) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::execl("/bin/true", "true", static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            if (child > 0) {
+                int status = 0;
+                while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
+                }
+                ++started;
+            }
+            if (started == 1 || child < 0) first.count_down();
+            if (child < 0) return;
+        }
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
+    std::latch first{1};
+    std::thread thread;
+};
+
+// The failures of the jobs of several threads, each with the engine's code
+// and text.
+class FailureList {
+public:
+    void Run(const std::string& what, const std::function<bool()>& job) {
+        std::string why = "returned false";
+        try {
+            if (job()) return;
+        } catch (const GException& e) {
+            why = std::to_string(e.GetCode()) + " " + workflowtest::Utf8(e.GetMessageText());
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        texts.push_back(what + ": " + why);
+    }
+    std::vector<std::string> Take() {
+        std::lock_guard<std::mutex> hold(lock);
+        return std::move(texts);
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
+// New documents, incremental saves in place and certified saves on eight
+// threads while another thread keeps starting child processes: a lock the
+// engine let go is never held on by a child, so no open of the same file
+// after it is refused. The locks of two opens of one file stay exclusive
+// beside the children all the same.
+TEST_F(KP2MetadataTest, ConcurrentJobsBesideChildProcesses) {
+    if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 3;
+    constexpr int kLockRounds = 200;
+    std::vector<std::string> saved, certified;
+    for (int i = 0; i < kThreads; ++i) {
+        saved.push_back(NewPdf("saved" + std::to_string(i) + ".pdf"));
+        certified.push_back(NewPdf("certified" + std::to_string(i) + ".pdf"));
+    }
+    const GPathName locked = filetest::P(Write("locked.dat", "held"));
+    using LockedFile = GFileBase<PUNIXFileImp>;
+    FailureList failures;
+    int refused = 0;
+    {
+        ChildSpawner children;
+        std::latch start(kThreads + 1);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                const size_t at = static_cast<size_t>(i);
+                start.arrive_and_wait();
+                for (int round = 0; round < kRounds; ++round) {
+                    for (int n = 0; n < 4; ++n)
+                        failures.Run("new document", [&] {
+                            GODocument doc;
+                            doc.InsertNewPage(0, GRect{0, 0, 612, 792});
+                            if (n == 0)
+                                doc.Save(GADocSaveParams(
+                                    0, filetest::P(folder.Native("new" + std::to_string(i) + ".pdf")), 0, 0));
+                            return true;
+                        });
+                    for (int n = 0; n < 3; ++n)
+                        failures.Run("incremental save in place", [&] {
+                            GODocument doc(filetest::P(saved[at]));
+                            doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+                            return true;
+                        });
+                    failures.Run("certified save", [&] {
+                        return Certify(certified[at], QString(), "User" + std::to_string(i));
+                    });
+                }
+            });
+        start.arrive_and_wait();
+        for (int i = 0; i < kLockRounds; ++i) {
+            {
+                LockedFile holder(locked, false);
+                failures.Run("write-locked open", [&] {
+                    holder.OpenWith(LockedFile::kRead | LockedFile::kWrite);
+                    return true;
+                });
+                LockedFile other(locked, false);
+                try {
+                    other.OpenWith(LockedFile::kRead);
+                } catch (const PUNIXSystemException& e) {
+                    if (e.GetErrorNumber() == EAGAIN || e.GetErrorNumber() == EACCES) ++refused;
+                }
+            }
+            LockedFile after(locked, false);
+            failures.Run("open after the lock's holder closed", [&] {
+                after.OpenWith(LockedFile::kRead | LockedFile::kWrite);
+                return true;
+            });
+        }
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_GT(children.Started(), 0);
+    }
+    EXPECT_EQ(failures.Take(), std::vector<std::string>{}) << testing::PrintToString(heard);
+    EXPECT_EQ(refused, kLockRounds) << "a second open of a locked file is refused";
+    for (int i = 0; i < kThreads; ++i) {
+        KP2Metadata reread(Q(certified[static_cast<size_t>(i)]), false);
+        EXPECT_TRUE(reread.hasValidSignature()) << certified[static_cast<size_t>(i)];
+    }
+}
+
+// The descriptors this process has open.
+std::set<int> OpenDescriptors() {
+    std::set<int> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        open.insert(std::stoi(entry.path().filename().string()));
+    return open;
+}
+
+// Every descriptor an open document, a writable model or a locked file
+// holds closes on exec: no program a host starts keeps one.
+TEST_F(KP2MetadataTest, DescriptorsOfOpenFilesCloseOnExec) {
+    const std::string path = NewPdf("open.pdf");
+    const std::string modelled = NewPdf("model.pdf");
+    const GPathName locked = filetest::P(Write("locked.dat", "held"));
+    const std::set<int> before = OpenDescriptors();
+    GODocument fresh;
+    fresh.InsertNewPage(0, GRect{0, 0, 612, 792});
+    GODocument opened(filetest::P(path));
+    KP2Metadata model(Q(modelled), true);
+    ASSERT_TRUE(model.isWritable());
+    GFileBase<PUNIXFileImp> held(locked, false);
+    held.OpenWith(PUNIXFileImp::kRead | PUNIXFileImp::kWrite);
+    int added = 0;
+    for (int descriptor : OpenDescriptors()) {
+        if (before.count(descriptor)) continue;
+        const int flags = ::fcntl(descriptor, F_GETFD);
+        if (flags == -1) continue;  // the listing's own, closed again
+        ++added;
+        std::error_code ignored;
+        EXPECT_NE(flags & FD_CLOEXEC, 0)
+            << std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), ignored);
+    }
+    EXPECT_GE(added, 3);
 }
 
 // A failed signing leaves the file as it was: the unsigned update the
