@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <atomic>
 #include <cerrno>
-#include <filesystem>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -39,6 +38,7 @@
 #include "core/metadata/KP2Metadata.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 #include "support/SignedSaveTestSupport.h"
 #include "support/ToolTestSupport.h"
@@ -544,21 +544,13 @@ TEST_F(KP2MetadataTest, ConcurrentJobsBesideChildProcesses) {
     }
 }
 
-// The descriptors this process has open.
-std::set<int> OpenDescriptors() {
-    std::set<int> open;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
-        open.insert(std::stoi(entry.path().filename().string()));
-    return open;
-}
-
 // Every descriptor an open document, a writable model or a locked file
 // holds closes on exec: no program a host starts keeps one.
 TEST_F(KP2MetadataTest, DescriptorsOfOpenFilesCloseOnExec) {
     const std::string path = NewPdf("open.pdf");
     const std::string modelled = NewPdf("model.pdf");
     const GPathName locked = filetest::P(Write("locked.dat", "held"));
-    const std::set<int> before = OpenDescriptors();
+    const std::set<int> before = filetest::OpenDescriptors();
     GODocument fresh;
     fresh.InsertNewPage(0, GRect{0, 0, 612, 792});
     GODocument opened(filetest::P(path));
@@ -567,15 +559,7 @@ TEST_F(KP2MetadataTest, DescriptorsOfOpenFilesCloseOnExec) {
     GFileBase<PUNIXFileImp> held(locked, false);
     held.OpenWith(PUNIXFileImp::kRead | PUNIXFileImp::kWrite);
     int added = 0;
-    for (int descriptor : OpenDescriptors()) {
-        if (before.count(descriptor)) continue;
-        const int flags = ::fcntl(descriptor, F_GETFD);
-        if (flags == -1) continue;  // the listing's own, closed again
-        ++added;
-        std::error_code ignored;
-        EXPECT_NE(flags & FD_CLOEXEC, 0)
-            << std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), ignored);
-    }
+    EXPECT_EQ(filetest::InheritedSince(before, added), std::vector<std::string>{});
     EXPECT_GE(added, 3);
 }
 
