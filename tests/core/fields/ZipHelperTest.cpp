@@ -488,8 +488,6 @@ TEST_F(ZipHelperTest, ArchivesWriteThroughPipesDevicesAndLinks) {
     Run("unzip -tq " + targets + "/real");
 }
 
-// Names deeper than any path reaches fail instead of leaving folders that no
-// path can name or remove; the shallow entries before them stay.
 // An archive being written holds no descriptor that a child started on
 // another thread would keep past its exec.
 TEST_F(ZipHelperTest, ArchivesBeingWrittenCloseTheirDescriptorsOnExec) {
@@ -507,6 +505,8 @@ TEST_F(ZipHelperTest, ArchivesBeingWrittenCloseTheirDescriptorsOnExec) {
     }
 }
 
+// Names deeper than any path reaches fail instead of leaving folders that no
+// path can name or remove; the shallow entries before them stay.
 TEST_F(ZipHelperTest, EntriesDeeperThanAnyPathFail) {
     if (!tooltest::RequireTool("python3")) TOOLTEST_ORACLE_UNAVAILABLE("python3");
     ASSERT_TRUE(Python("make('" + tmp.Native("deep.zip") + "', [('first.txt', b'1', None, None, b''), " +

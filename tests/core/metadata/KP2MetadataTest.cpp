@@ -10,10 +10,13 @@
 #include <QStringList>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <latch>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -400,9 +403,10 @@ TEST_F(KP2MetadataTest, ConcurrentModelsCertifyTheirFiles) {
     }
 }
 
-// Starts child processes (fork, then exec of true) until it goes: from its
-// fork until its exec, each child shares every open file description of
-// this process, as the children a server's other threads start do.
+// Starts child processes until it goes, by turns with fork and exec and with
+// popen, as the other threads of a server do. From its fork until its exec a
+// child shares every open file description of this process; a forked child
+// sets itself up for a moment first, as most do.
 class ChildSpawner {
 public:
     ChildSpawner() : thread([this] { Run(); }) { first.wait(); }
@@ -417,27 +421,74 @@ public:
 
 private:
     void Run() {
-        while (!stop) {
-            const pid_t child = ::fork();
-            if (child == 0) {
-                ::execl("/bin/true", "true", static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            if (child > 0) {
-                int status = 0;
-                while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
-                }
-                ++started;
-            }
-            if (started == 1 || child < 0) first.count_down();
-            if (child < 0) return;
+        for (int n = 0; !stop; ++n) {
+            const bool ran = n % 2 == 0 ? ForkAndExec() : Popen();
+            if (ran) ++started;
+            if (n == 0) first.count_down();
+            if (!ran) return;
         }
+    }
+
+    static bool ForkAndExec() {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const struct timespec setUp = {0, 2000000};
+            ::nanosleep(&setUp, nullptr);
+            ::execl("/bin/true", "true", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (child < 0) return false;
+        int status = 0;
+        while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
+        }
+        return true;
+    }
+
+    static bool Popen() {
+        FILE* out = ::popen("true", "re");
+        return out != nullptr && ::pclose(out) != -1;
     }
 
     std::atomic<bool> stop{false};
     std::atomic<int> started{0};
     std::latch first{1};
     std::thread thread;
+};
+
+// A child forked now that waits before its exec until it is let go: it
+// holds every open file description of this process meanwhile.
+class WaitingChild {
+public:
+    WaitingChild() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        child = ::fork();
+        if (child == 0) {
+            ::close(ends[1]);
+            char go = 0;
+            while (::read(ends[0], &go, 1) == -1 && errno == EINTR) {
+            }
+            ::execl("/bin/true", "true", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[0]);
+        release = ends[1];
+    }
+    ~WaitingChild() {
+        ::close(release);
+        int status = 0;
+        if (child > 0)
+            while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
+            }
+    }
+    WaitingChild(const WaitingChild&) = delete;
+    WaitingChild& operator=(const WaitingChild&) = delete;
+
+    bool Started() const { return child > 0; }
+
+private:
+    pid_t child = -1;
+    int release = -1;
 };
 
 // The failures of the jobs of several threads, each with the engine's code
@@ -467,25 +518,20 @@ private:
 // New documents, incremental saves in place and certified saves on eight
 // threads while another thread keeps starting child processes: a lock the
 // engine let go is never held on by a child, so no open of the same file
-// after it is refused. The locks of two opens of one file stay exclusive
-// beside the children all the same.
+// after it is refused.
 TEST_F(KP2MetadataTest, ConcurrentJobsBesideChildProcesses) {
     if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
     constexpr int kThreads = 8;
-    constexpr int kRounds = 3;
-    constexpr int kLockRounds = 200;
+    constexpr int kRounds = 4;
     std::vector<std::string> saved, certified;
     for (int i = 0; i < kThreads; ++i) {
         saved.push_back(NewPdf("saved" + std::to_string(i) + ".pdf"));
         certified.push_back(NewPdf("certified" + std::to_string(i) + ".pdf"));
     }
-    const GPathName locked = filetest::P(Write("locked.dat", "held"));
-    using LockedFile = GFileBase<PUNIXFileImp>;
     FailureList failures;
-    int refused = 0;
     {
         ChildSpawner children;
-        std::latch start(kThreads + 1);
+        std::latch start(kThreads);
         std::vector<std::thread> threads;
         for (int i = 0; i < kThreads; ++i)
             threads.emplace_back([&, i] {
@@ -512,36 +558,79 @@ TEST_F(KP2MetadataTest, ConcurrentJobsBesideChildProcesses) {
                     });
                 }
             });
-        start.arrive_and_wait();
-        for (int i = 0; i < kLockRounds; ++i) {
-            {
-                LockedFile holder(locked, false);
-                failures.Run("write-locked open", [&] {
-                    holder.OpenWith(LockedFile::kRead | LockedFile::kWrite);
-                    return true;
-                });
-                LockedFile other(locked, false);
-                try {
-                    other.OpenWith(LockedFile::kRead);
-                } catch (const PUNIXSystemException& e) {
-                    if (e.GetErrorNumber() == EAGAIN || e.GetErrorNumber() == EACCES) ++refused;
-                }
-            }
-            LockedFile after(locked, false);
-            failures.Run("open after the lock's holder closed", [&] {
-                after.OpenWith(LockedFile::kRead | LockedFile::kWrite);
-                return true;
-            });
-        }
         for (std::thread& thread : threads) thread.join();
         EXPECT_GT(children.Started(), 0);
     }
     EXPECT_EQ(failures.Take(), std::vector<std::string>{}) << testing::PrintToString(heard);
-    EXPECT_EQ(refused, kLockRounds) << "a second open of a locked file is refused";
     for (int i = 0; i < kThreads; ++i) {
-        KP2Metadata reread(Q(certified[static_cast<size_t>(i)]), false);
-        EXPECT_TRUE(reread.hasValidSignature()) << certified[static_cast<size_t>(i)];
+        const std::string& path = certified[static_cast<size_t>(i)];
+        KP2Metadata reread(Q(path), false);
+        EXPECT_TRUE(reread.hasValidSignature()) << path;
     }
+    if (tooltest::RequireTool("qpdf")) {
+        for (const std::vector<std::string>* files : {&saved, &certified})
+            for (const std::string& path : *files) {
+                const std::string out = Tool("qpdf --check '" + path + "'");
+                EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+            }
+    }
+}
+
+// The locks of two separate opens of one file beside a thread that keeps
+// starting child processes, and beside a child that waits before its exec:
+// a write lock excludes every other open, read locks exclude writers only,
+// and once the holder has closed the file the next open gets it.
+TEST_F(KP2MetadataTest, ConcurrentChildProcessesLeaveLocksOfSeparateOpensExclusive) {
+    const GPathName path = filetest::P(Write("locked.dat", "held"));
+    using LockedFile = GFileBase<PUNIXFileImp>;
+    constexpr int32_t kReading = LockedFile::kRead;
+    constexpr int32_t kWriting = LockedFile::kRead | LockedFile::kWrite;
+    struct Case {
+        int32_t first;
+        int32_t second;
+        bool refused;
+    };
+    const Case cases[] = {
+        {kWriting, kReading, true},
+        {kWriting, kWriting, true},
+        {kReading, kWriting, true},
+        {kReading, kReading, false},
+    };
+    // Whether an open of the file with the mode is refused for a lock.
+    auto refusedOpen = [&](int32_t mode) {
+        LockedFile file(path, false);
+        try {
+            file.OpenWith(mode);
+        } catch (const PUNIXSystemException& e) {
+            if (e.GetErrorNumber() == EAGAIN || e.GetErrorNumber() == EACCES) return true;
+            throw;
+        }
+        return false;
+    };
+    constexpr int kRounds = 300;
+    ChildSpawner children;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << ", modes " << c.first << " then " << c.second);
+            {
+                LockedFile holder(path, false);
+                ASSERT_NO_THROW(holder.OpenWith(c.first));
+                std::optional<WaitingChild> waiting;
+                if (round % 50 == 0) {
+                    waiting.emplace();
+                    ASSERT_TRUE(waiting->Started());
+                }
+                ASSERT_EQ(refusedOpen(c.second), c.refused);
+                holder.Close();
+                // A child forked while the lock was held has it no more.
+                ASSERT_FALSE(refusedOpen(kWriting));
+                ASSERT_FALSE(PUNIXFileImp::IsLockedElsewhere(path.GetNativeBytes()));
+            }
+            ASSERT_FALSE(refusedOpen(kWriting));
+        }
+    }
+    EXPECT_GT(children.Started(), 0);
 }
 
 // Every descriptor an open document, a writable model or a locked file
