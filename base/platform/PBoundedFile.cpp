@@ -148,6 +148,12 @@ PBoundedFile::Status PBoundedFile::ReadFile(std::string_view path, int64_t maxBy
     return file.ReadAll(out);
 }
 
+std::string PBoundedFile::ReadText(std::string_view path, int64_t maxBytes) {
+    std::string text;
+    if (ReadFileInto(path, maxBytes, text) != Status::kOk) text.clear();
+    return text;
+}
+
 const char* PBoundedFile::Describe(Status status) {
     switch (status) {
         case Status::kOk:

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <new>
+#include <string>
 #include <string_view>
 
 class GBuffer;
@@ -70,6 +71,13 @@ public:
     static Status ReadFile(std::string_view path, int64_t maxBytes, GBuffer& out);
     template <typename Bytes>
     static Status ReadFileInto(std::string_view path, int64_t maxBytes, Bytes& out);
+
+    // The whole of a small text file of the system (under /proc, a
+    // configuration file), empty when it cannot be read whole within
+    // maxBytes. In place of std::ifstream, whose descriptor a child started
+    // on another thread would inherit past its exec.
+    static constexpr int64_t kSystemTextBytes = int64_t{16} << 20;
+    static std::string ReadText(std::string_view path, int64_t maxBytes = kSystemTextBytes);
 
     // A short English text for a status, for the readers' logs.
     static const char* Describe(Status status);

@@ -13,7 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -25,6 +24,7 @@
 #include "base/core/GExceptionContext.h"
 #include "base/io/GLocalizedString.h"
 #include "base/io/GPathName.h"
+#include "base/platform/PBoundedFile.h"
 #include "base/platform/PMacPathNameImpBase.h"
 #include "base/platform/PPathText.h"
 #include "base/platform/PUNIXSystemException.h"
@@ -302,7 +302,7 @@ bool IsSystemMountPoint(const std::string& point) {
 
 std::vector<MountRecord> ReadMounts() {
     std::vector<MountRecord> mounts;
-    std::ifstream in("/proc/self/mountinfo");
+    std::istringstream in(PBoundedFile::ReadText("/proc/self/mountinfo"));
     std::map<std::string, size_t> byPoint;
     std::string line;
     while (std::getline(in, line)) {
@@ -644,7 +644,7 @@ std::string CacheHome() {
 
 std::string UserDir(const char* key, const char* fallback) {
     std::string home = HomeFolder();
-    std::ifstream in(Join(ConfigHome(), "user-dirs.dirs"));
+    std::istringstream in(PBoundedFile::ReadText(Join(ConfigHome(), "user-dirs.dirs")));
     std::string wanted = std::string("XDG_") + key + "_DIR=";
     std::string line;
     while (std::getline(in, line)) {
@@ -700,14 +700,8 @@ bool IsPrivateFolder(const std::string& path) {
 // --- Property lists --------------------------------------------------------------
 
 std::string ReadPlistString(const std::string& plistPath, const char* key) {
-    std::ifstream in(plistPath, std::ios::binary);
-    if (!in) return std::string();
-    std::string text;
-    char chunk[4096];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-        if (text.size() > (1u << 20)) return std::string();  // no property list of ours is that large
-    }
+    // No property list of ours is larger.
+    const std::string text = PBoundedFile::ReadText(plistPath, 1 << 20);
     std::string wanted = std::string("<key>") + key + "</key>";
     size_t at = text.find(wanted);
     if (at == std::string::npos) return std::string();

@@ -3,12 +3,13 @@
 #include <sys/resource.h>
 
 #include <atomic>
-#include <fstream>
+#include <sstream>
 
 #include "base/core/GNumberConversions.h"
 #include "base/core/GProcessInfo.h"
 #include "base/core/GRecursiveMutex.h"
 #include "base/core/GSystemInfo.h"
+#include "base/platform/PBoundedFile.h"
 #include "base/platform/PMacFileSystemImp.h"
 #include "base/platform/PMacPlatformEncoding.h"
 #include "base/platform/PMacXProcessInfo.h"
@@ -30,7 +31,7 @@ std::atomic<uint64_t> gOpenFileLimit{0};
 // per-process ceiling when the hard limit is unlimited.
 rlim_t MaxFilesPerProcess(rlim_t hard) {
     if (hard != RLIM_INFINITY) return hard;
-    std::ifstream in("/proc/sys/fs/nr_open");
+    std::istringstream in(PBoundedFile::ReadText("/proc/sys/fs/nr_open"));
     unsigned long long value = 0;
     if (in >> value && value > 0) return static_cast<rlim_t>(value);
     return 0;

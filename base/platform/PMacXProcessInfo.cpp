@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "base/platform/PBoundedFile.h"
 #include "base/platform/PMacFileSystemPrivate.h"
 #include "base/platform/PPathText.h"
 #include "base/platform/PProcessTable.h"
@@ -60,7 +60,7 @@ int32_t PMacXProcessInfo::GetProcessID() const { return static_cast<int32_t>(::g
 bool PMacXProcessInfo::IsProcessRunning(int32_t id) const {
     if (id < 1) return false;
     // A thread of another process has a /proc entry too, under its own id.
-    std::ifstream in("/proc/" + std::to_string(id) + "/status");
+    std::istringstream in(PBoundedFile::ReadText("/proc/" + std::to_string(id) + "/status"));
     std::string line;
     while (std::getline(in, line)) {
         if (line.compare(0, 5, "Tgid:") == 0) return std::strtol(line.c_str() + 5, nullptr, 10) == id;

@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,6 +24,7 @@
 #include "base/core/GException.h"
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
+#include "base/platform/PBoundedFile.h"
 #include "base/platform/PMacFileSystemImp.h"
 #include "base/platform/PMacFileSystemPrivate.h"
 #include "base/platform/PPathText.h"
@@ -44,7 +45,7 @@ GBuffer& Identifier() {
 }
 
 std::string ReadFirstLine(const std::string& path) {
-    std::ifstream in(path);
+    std::istringstream in(PBoundedFile::ReadText(path));
     std::string line;
     std::getline(in, line);
     return line;
@@ -52,7 +53,7 @@ std::string ReadFirstLine(const std::string& path) {
 
 // The value of the first "key : value" line of /proc/cpuinfo with that key.
 std::string CpuInfoValue(const char* key) {
-    std::ifstream in("/proc/cpuinfo");
+    std::istringstream in(PBoundedFile::ReadText("/proc/cpuinfo"));
     std::string line;
     size_t keyLength = std::strlen(key);
     while (std::getline(in, line)) {

@@ -5,15 +5,17 @@
 
 #include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
+#include <string>
+
+#include "base/platform/PBoundedFile.h"
 
 namespace {
 
 // The boot time in seconds since the epoch, from /proc/stat; 0 when unknown.
 int64_t BootSeconds() {
     static const int64_t seconds = [] {
-        std::ifstream in("/proc/stat");
+        std::istringstream in(PBoundedFile::ReadText("/proc/stat"));
         std::string line;
         while (std::getline(in, line)) {
             if (line.compare(0, 6, "btime ") == 0)
@@ -26,7 +28,7 @@ int64_t BootSeconds() {
 
 // The effective user of a process; false when it cannot be read.
 bool ReadUser(int32_t id, uid_t& user) {
-    std::ifstream in("/proc/" + std::to_string(id) + "/status");
+    std::istringstream in(PBoundedFile::ReadText("/proc/" + std::to_string(id) + "/status"));
     std::string line;
     while (std::getline(in, line)) {
         if (line.compare(0, 4, "Uid:") != 0) continue;
@@ -47,7 +49,7 @@ namespace PProcessTable {
 // last ')', as it may hold both; the start time is the 22nd field, in clock
 // ticks since the boot.
 bool Read(int32_t id, PProcessRecord& record) {
-    std::ifstream in("/proc/" + std::to_string(id) + "/stat");
+    std::istringstream in(PBoundedFile::ReadText("/proc/" + std::to_string(id) + "/stat"));
     std::string line;
     if (!std::getline(in, line)) return false;
     size_t open = line.find('(');

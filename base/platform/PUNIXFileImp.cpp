@@ -88,6 +88,19 @@ void ForgetOwnLock(int descriptor) {
     }
 }
 
+// Drops the descriptor's lock on its open file description, then closes it.
+// A child that another thread forked shares the description until its exec
+// and would go on holding the lock after the close alone; the unlock frees
+// the description for it too.
+int UnlockAndClose(int descriptor) {
+    ForgetOwnLock(descriptor);
+    struct flock unlock = {};
+    unlock.l_type = F_UNLCK;
+    unlock.l_whence = SEEK_SET;
+    FileLock(descriptor, F_OFD_SETLK, unlock);
+    return ::close(descriptor);
+}
+
 // Creates the folder that holds path, with its missing parents (permission
 // bits 0777 less the umask).
 void CreateParentFolders(const GBuffer& path) {
@@ -103,8 +116,7 @@ PUNIXFileImp::PUNIXFileImp() : descriptor(-1) {}
 
 PUNIXFileImp::~PUNIXFileImp() {
     if (descriptor == -1) return;
-    ForgetOwnLock(descriptor);
-    ::close(descriptor);
+    UnlockAndClose(descriptor);
 }
 
 void PUNIXFileImp::Open(int32_t mode) {
@@ -140,10 +152,7 @@ void PUNIXFileImp::Open(int32_t mode) {
     if (opened == -1) return;
     int previous = descriptor;
     descriptor = opened;
-    if (previous != -1) {
-        ForgetOwnLock(previous);
-        CheckErrno(::close(previous) == 0);
-    }
+    if (previous != -1) CheckErrno(UnlockAndClose(previous) == 0);
 
     struct flock lock = {};
     lock.l_whence = SEEK_SET;
@@ -179,8 +188,7 @@ void PUNIXFileImp::Close() {
     if (descriptor == -1) return;
     int closing = descriptor;
     descriptor = -1;  // released by the system even when close reports a failure
-    ForgetOwnLock(closing);
-    CheckErrno(::close(closing) == 0);
+    CheckErrno(UnlockAndClose(closing) == 0);
 }
 
 namespace {

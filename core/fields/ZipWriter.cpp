@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -37,6 +38,20 @@ uint64_t Get64(const unsigned char* p) { return uint64_t(Get32(p)) | uint64_t(Ge
 void Put16(unsigned char* p, uint16_t value) {
     p[0] = uint8_t(value);
     p[1] = uint8_t(value >> 8);
+}
+
+// minizip's open of the staged archive, closed on exec: a child started on
+// another thread keeps no descriptor of the staging.
+voidpf OpenStaged(voidpf, const void* name, int mode) {
+    const char* how = nullptr;
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) == ZLIB_FILEFUNC_MODE_READ) {
+        how = "rbe";
+    } else if (mode & ZLIB_FILEFUNC_MODE_EXISTING) {
+        how = "r+be";
+    } else if (mode & ZLIB_FILEFUNC_MODE_CREATE) {
+        how = "wbe";
+    }
+    return how && name ? std::fopen(static_cast<const char*>(name), how) : nullptr;
 }
 
 bool WriteAt(QFile& file, const void* buffer, size_t size, uint64_t offset) {
@@ -104,7 +119,11 @@ bool ZipWriter::open(bool append) {
             return false;
         }
     }
-    mHandle = zipOpen64(mTempPath.constData(), append ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE);
+    zlib_filefunc64_def functions;
+    fill_fopen64_filefunc(&functions);
+    functions.zopen64_file = &OpenStaged;
+    mHandle = zipOpen2_64(mTempPath.constData(), append ? APPEND_STATUS_ADDINZIP : APPEND_STATUS_CREATE,
+                          nullptr, &functions);
     if (!mHandle) discard();
     return mHandle != nullptr;
 }

@@ -326,8 +326,16 @@ bool SDocument::transform(const QString& inputPath, const QString& stylesheetPat
             LogToDefault(MXCore::Severity::Error, QStringLiteral("Error when applying stylesheet: %1"),
                          stylesheetPath);
         } else {
-            const QByteArray output = ToFileSystemName(outputPath);
-            ok = xsltSaveResultToFilename(output.constData(), result, style, 0) != -1;
+            // Written by the library's own save: libxml2 opens its output
+            // file without close-on-exec.
+            xmlChar* text = nullptr;
+            int length = 0;
+            ok = xsltSaveResultToString(&text, &length, result, style) == 0;
+            if (ok) {
+                const QByteArray bytes(reinterpret_cast<const char*>(text), text ? length : 0);
+                ok = Orvanta::WholeFileWriter::WriteFile(outputPath, bytes);
+            }
+            if (text) xmlFree(text);
             if (!ok)
                 LogToDefault(MXCore::Severity::Error, QStringLiteral("Cannot save output file: %1"),
                              outputPath);

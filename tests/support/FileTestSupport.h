@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -105,6 +106,33 @@ using testsupport::CodeOf;
 inline std::string NativeOf(const GPathName& path) {
     GBuffer bytes = path.GetNativeBytes();
     return std::string(bytes.GetData(), static_cast<size_t>(bytes.GetLength()));
+}
+
+// The descriptors this process has open.
+inline std::set<int> OpenDescriptors() {
+    std::set<int> open;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        open.insert(std::stoi(entry.path().filename().string()));
+    return open;
+}
+
+// What the descriptors opened since before name (their /proc links) that a
+// child would keep past its exec; opened counts the new descriptors.
+inline std::vector<std::string> InheritedSince(const std::set<int>& before, int& opened) {
+    std::vector<std::string> inherited;
+    opened = 0;
+    for (int descriptor : OpenDescriptors()) {
+        if (before.count(descriptor)) continue;
+        const int flags = ::fcntl(descriptor, F_GETFD);
+        if (flags == -1) continue;  // the listing's own, closed again
+        ++opened;
+        std::error_code ignored;
+        if (!(flags & FD_CLOEXEC))
+            inherited.push_back(
+                std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(descriptor), ignored)
+                    .string());
+    }
+    return inherited;
 }
 
 }  // namespace filetest

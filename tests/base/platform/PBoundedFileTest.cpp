@@ -80,7 +80,16 @@ TEST(PBoundedFile, OpensOnlyRegularFilesWithinTheBoundAndNeverWaits) {
         std::string text = "stale";
         EXPECT_EQ(PBoundedFile::ReadFileInto(c.path, c.bound, text), c.status);
         EXPECT_EQ(text, c.content ? c.content : "");
+        EXPECT_EQ(PBoundedFile::ReadText(c.path, c.bound), c.content ? c.content : "");
     }
+}
+
+// The system's own files that claim no size (under /proc) are read whole.
+TEST(PBoundedFile, SystemTextsWithoutASizeAreReadWhole) {
+    const std::string status = PBoundedFile::ReadText("/proc/self/status");
+    EXPECT_NE(status.find("\nTgid:\t" + std::to_string(::getpid()) + "\n"), std::string::npos) << status;
+    EXPECT_EQ(status.back(), '\n');
+    EXPECT_EQ(PBoundedFile::ReadText("/proc/self/status", 8), "") << "past the bound";
 }
 
 // A file that grows past the bound after the open fails the read instead of

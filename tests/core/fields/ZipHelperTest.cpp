@@ -13,6 +13,7 @@
 #include "core/fields/ZipFileMode.h"
 #include "core/fields/ZipHelper.h"
 #include "core/fields/ZipReader.h"
+#include "core/fields/ZipWriter.h"
 #include "support/FileHandlerTestSupport.h"
 #include "support/FileTestSupport.h"
 #include "support/SaveTargetSupport.h"
@@ -485,6 +486,23 @@ TEST_F(ZipHelperTest, ArchivesWriteThroughPipesDevicesAndLinks) {
                                         ZipCompressionLevel::Default, ZipCompressionMethod::Deflate);
     });
     Run("unzip -tq " + targets + "/real");
+}
+
+// An archive being written holds no descriptor that a child started on
+// another thread would keep past its exec.
+TEST_F(ZipHelperTest, ArchivesBeingWrittenCloseTheirDescriptorsOnExec) {
+    WriteFile(tmp.Native("entry.txt"), "entry");
+    for (const bool append : {false, true}) {
+        SCOPED_TRACE(append ? "appending" : "new");
+        const std::set<int> before = filetest::OpenDescriptors();
+        ZipWriter writer(Q(tmp.Native("written.zip")));
+        ASSERT_TRUE(writer.open(append));
+        ASSERT_TRUE(writer.addFile(QFileInfo(Q(tmp.Native("entry.txt"))), QStringLiteral("entry.txt")));
+        int added = 0;
+        EXPECT_EQ(filetest::InheritedSince(before, added), std::vector<std::string>{});
+        EXPECT_GE(added, 1);
+        EXPECT_TRUE(writer.close());
+    }
 }
 
 // Names deeper than any path reaches fail instead of leaving folders that no

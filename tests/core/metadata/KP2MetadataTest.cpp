@@ -1,12 +1,23 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QString>
 #include <QStringList>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <functional>
 #include <latch>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -14,7 +25,11 @@
 
 #include "MetadataTestHost.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GException.h"
 #include "base/core/GRect.h"
+#include "base/io/GFileBase.h"
+#include "base/platform/PUNIXFileImp.h"
+#include "base/platform/PUNIXSystemException.h"
 #include "certification/kp2/KP2Certificate.h"
 #include "certification/kp2/KP2Constants.h"
 #include "certification/kp2/KP2ProofOfPreflight.h"
@@ -26,6 +41,7 @@
 #include "core/metadata/KP2Metadata.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 #include "support/SignedSaveTestSupport.h"
 #include "support/ToolTestSupport.h"
@@ -385,6 +401,255 @@ TEST_F(KP2MetadataTest, ConcurrentModelsCertifyTheirFiles) {
         EXPECT_EQ(reread.getAllUsers()[0]->GetName(), i == 0 ? "Ann" : "Bob");
         EXPECT_TRUE(reread.hasValidSignature());
     }
+}
+
+// Starts child processes until it goes, by turns with fork and exec and with
+// popen, as the other threads of a server do. From its fork until its exec a
+// child shares every open file description of this process; a forked child
+// sets itself up for a moment first, as most do.
+class ChildSpawner {
+public:
+    ChildSpawner() : thread([this] { Run(); }) { first.wait(); }
+    ~ChildSpawner() {
+        stop = true;
+        thread.join();
+    }
+    ChildSpawner(const ChildSpawner&) = delete;
+    ChildSpawner& operator=(const ChildSpawner&) = delete;
+
+    int Started() const { return started; }
+
+private:
+    void Run() {
+        for (int n = 0; !stop; ++n) {
+            const bool ran = n % 2 == 0 ? ForkAndExec() : Popen();
+            if (ran) ++started;
+            if (n == 0) first.count_down();
+            if (!ran) return;
+        }
+    }
+
+    static bool ForkAndExec() {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const struct timespec setUp = {0, 2000000};
+            ::nanosleep(&setUp, nullptr);
+            ::execl("/bin/true", "true", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        if (child < 0) return false;
+        int status = 0;
+        while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
+        }
+        return true;
+    }
+
+    static bool Popen() {
+        FILE* out = ::popen("true", "re");
+        return out != nullptr && ::pclose(out) != -1;
+    }
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> started{0};
+    std::latch first{1};
+    std::thread thread;
+};
+
+// A child forked now that waits before its exec until it is let go: it
+// holds every open file description of this process meanwhile.
+class WaitingChild {
+public:
+    WaitingChild() {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) return;
+        child = ::fork();
+        if (child == 0) {
+            ::close(ends[1]);
+            char go = 0;
+            while (::read(ends[0], &go, 1) == -1 && errno == EINTR) {
+            }
+            ::execl("/bin/true", "true", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(ends[0]);
+        release = ends[1];
+    }
+    ~WaitingChild() {
+        ::close(release);
+        int status = 0;
+        if (child > 0)
+            while (::waitpid(child, &status, 0) == -1 && errno == EINTR) {
+            }
+    }
+    WaitingChild(const WaitingChild&) = delete;
+    WaitingChild& operator=(const WaitingChild&) = delete;
+
+    bool Started() const { return child > 0; }
+
+private:
+    pid_t child = -1;
+    int release = -1;
+};
+
+// The failures of the jobs of several threads, each with the engine's code
+// and text.
+class FailureList {
+public:
+    void Run(const std::string& what, const std::function<bool()>& job) {
+        std::string why = "returned false";
+        try {
+            if (job()) return;
+        } catch (const GException& e) {
+            why = std::to_string(e.GetCode()) + " " + workflowtest::Utf8(e.GetMessageText());
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        texts.push_back(what + ": " + why);
+    }
+    std::vector<std::string> Take() {
+        std::lock_guard<std::mutex> hold(lock);
+        return std::move(texts);
+    }
+
+private:
+    std::mutex lock;
+    std::vector<std::string> texts;
+};
+
+// New documents, incremental saves in place and certified saves on eight
+// threads while another thread keeps starting child processes: a lock the
+// engine let go is never held on by a child, so no open of the same file
+// after it is refused.
+TEST_F(KP2MetadataTest, ConcurrentJobsBesideChildProcesses) {
+    if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 4;
+    std::vector<std::string> saved, certified;
+    for (int i = 0; i < kThreads; ++i) {
+        saved.push_back(NewPdf("saved" + std::to_string(i) + ".pdf"));
+        certified.push_back(NewPdf("certified" + std::to_string(i) + ".pdf"));
+    }
+    FailureList failures;
+    {
+        ChildSpawner children;
+        std::latch start(kThreads);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&, i] {
+                const size_t at = static_cast<size_t>(i);
+                start.arrive_and_wait();
+                for (int round = 0; round < kRounds; ++round) {
+                    for (int n = 0; n < 4; ++n)
+                        failures.Run("new document", [&] {
+                            GODocument doc;
+                            doc.InsertNewPage(0, GRect{0, 0, 612, 792});
+                            if (n == 0)
+                                doc.Save(GADocSaveParams(
+                                    0, filetest::P(folder.Native("new" + std::to_string(i) + ".pdf")), 0, 0));
+                            return true;
+                        });
+                    for (int n = 0; n < 3; ++n)
+                        failures.Run("incremental save in place", [&] {
+                            GODocument doc(filetest::P(saved[at]));
+                            doc.Save(GADocSaveParams(GADocSaveParams::kIncremental));
+                            return true;
+                        });
+                    failures.Run("certified save", [&] {
+                        return Certify(certified[at], QString(), "User" + std::to_string(i));
+                    });
+                }
+            });
+        for (std::thread& thread : threads) thread.join();
+        EXPECT_GT(children.Started(), 0);
+    }
+    EXPECT_EQ(failures.Take(), std::vector<std::string>{}) << testing::PrintToString(heard);
+    for (int i = 0; i < kThreads; ++i) {
+        const std::string& path = certified[static_cast<size_t>(i)];
+        KP2Metadata reread(Q(path), false);
+        EXPECT_TRUE(reread.hasValidSignature()) << path;
+    }
+    if (tooltest::RequireTool("qpdf")) {
+        for (const std::vector<std::string>* files : {&saved, &certified})
+            for (const std::string& path : *files) {
+                const std::string out = Tool("qpdf --check '" + path + "'");
+                EXPECT_NE(out.find("No syntax or stream encoding errors"), std::string::npos) << out;
+            }
+    }
+}
+
+// The locks of two separate opens of one file beside a thread that keeps
+// starting child processes, and beside a child that waits before its exec:
+// a write lock excludes every other open, read locks exclude writers only,
+// and once the holder has closed the file the next open gets it.
+TEST_F(KP2MetadataTest, ConcurrentChildProcessesLeaveLocksOfSeparateOpensExclusive) {
+    const GPathName path = filetest::P(Write("locked.dat", "held"));
+    using LockedFile = GFileBase<PUNIXFileImp>;
+    constexpr int32_t kReading = LockedFile::kRead;
+    constexpr int32_t kWriting = LockedFile::kRead | LockedFile::kWrite;
+    struct Case {
+        int32_t first;
+        int32_t second;
+        bool refused;
+    };
+    const Case cases[] = {
+        {kWriting, kReading, true},
+        {kWriting, kWriting, true},
+        {kReading, kWriting, true},
+        {kReading, kReading, false},
+    };
+    // Whether an open of the file with the mode is refused for a lock.
+    auto refusedOpen = [&](int32_t mode) {
+        LockedFile file(path, false);
+        try {
+            file.OpenWith(mode);
+        } catch (const PUNIXSystemException& e) {
+            if (e.GetErrorNumber() == EAGAIN || e.GetErrorNumber() == EACCES) return true;
+            throw;
+        }
+        return false;
+    };
+    constexpr int kRounds = 300;
+    ChildSpawner children;
+    for (int round = 0; round < kRounds; ++round) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << ", modes " << c.first << " then " << c.second);
+            {
+                LockedFile holder(path, false);
+                ASSERT_NO_THROW(holder.OpenWith(c.first));
+                std::optional<WaitingChild> waiting;
+                if (round % 50 == 0) {
+                    waiting.emplace();
+                    ASSERT_TRUE(waiting->Started());
+                }
+                ASSERT_EQ(refusedOpen(c.second), c.refused);
+                holder.Close();
+                // A child forked while the lock was held has it no more.
+                ASSERT_FALSE(refusedOpen(kWriting));
+                ASSERT_FALSE(PUNIXFileImp::IsLockedElsewhere(path.GetNativeBytes()));
+            }
+            ASSERT_FALSE(refusedOpen(kWriting));
+        }
+    }
+    EXPECT_GT(children.Started(), 0);
+}
+
+// Every descriptor an open document, a writable model or a locked file
+// holds closes on exec: no program a host starts keeps one.
+TEST_F(KP2MetadataTest, DescriptorsOfOpenFilesCloseOnExec) {
+    const std::string path = NewPdf("open.pdf");
+    const std::string modelled = NewPdf("model.pdf");
+    const GPathName locked = filetest::P(Write("locked.dat", "held"));
+    const std::set<int> before = filetest::OpenDescriptors();
+    GODocument fresh;
+    fresh.InsertNewPage(0, GRect{0, 0, 612, 792});
+    GODocument opened(filetest::P(path));
+    KP2Metadata model(Q(modelled), true);
+    ASSERT_TRUE(model.isWritable());
+    GFileBase<PUNIXFileImp> held(locked, false);
+    held.OpenWith(PUNIXFileImp::kRead | PUNIXFileImp::kWrite);
+    int added = 0;
+    EXPECT_EQ(filetest::InheritedSince(before, added), std::vector<std::string>{});
+    EXPECT_GE(added, 3);
 }
 
 // A failed signing leaves the file as it was: the unsigned update the
