@@ -23,11 +23,23 @@ struct GNameTable {
 };
 
 std::atomic<GNameTable*> gTable{nullptr};
+// Counts the tables freed, so that a thread's cache drops what a freed table held.
+std::atomic<uint32_t> gTableGeneration{0};
+
+// The entries a thread last found, by hash: a name parsed again is found
+// without the table's lock. Entries never change, so a hit needs no lock.
+struct GNameCache {
+    static constexpr uint32_t kSlots = 512;
+    uint32_t generation = 0;
+    const GNameEntry* slots[kSlots] = {};
+};
+thread_local GNameCache tCache;
 
 // Runs after every static object made after the table has been destroyed.
 void FreeTable() {
     GNameTable* table = gTable.exchange(nullptr);
     if (!table) return;
+    gTableGeneration.fetch_add(1);
     table->entries.ForEach([](const GBuffer&, GNameEntry*& entry) {
         delete entry;
         entry = nullptr;
@@ -75,16 +87,30 @@ GName::GName(const char* text) : entry(nullptr) {
 void GName::Assign(const GBuffer& text) {
     if (entry && Entry(entry)->text == text) return;
     GNameTable& table = Table();
+    const uint32_t hash = text.Hash();
+    GNameCache& cache = tCache;
+    const uint32_t generation = gTableGeneration.load();
+    if (cache.generation != generation) {
+        for (const GNameEntry*& slot : cache.slots) slot = nullptr;
+        cache.generation = generation;
+    }
+    const GNameEntry*& cached = cache.slots[hash % GNameCache::kSlots];
+    if (cached != nullptr && cached->hash == hash && cached->text == text) {
+        entry = cached;
+        return;
+    }
     GMutexLocker lock(table.mutex);
     if (GNameEntry** found = table.entries.Find(text)) {
         entry = *found;
+        cached = *found;
         return;
     }
-    std::unique_ptr<GNameEntry> made(new GNameEntry{{text.Hash()}, OwnedCopy(text)});
+    std::unique_ptr<GNameEntry> made(new GNameEntry{{hash}, OwnedCopy(text)});
     // The key borrows the entry's own copy: entries live as long as the table.
     GBuffer key;
     key.Attach(made->text.GetData(), made->text.GetLength());
     table.entries.Set(key, made.get());
+    cached = made.get();
     entry = made.release();
 }
 

@@ -1,5 +1,7 @@
 #include "pdf/content/GOTransparencyState.h"
 
+#include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -24,51 +26,77 @@ const char* const kBlendModes[] = {"Normal",    "Compatible", "Multiply",   "Scr
 const char* const kIntents[] = {"AbsoluteColorimetric", "RelativeColorimetric", "Saturation", "Perceptual"};
 
 // A process-wide list of names; a state keeps positions in it. Names are
-// only ever added, under the lock.
+// only ever added, under the lock, into slots that never move and live
+// until the process ends: a reader takes no lock and copies no bytes.
 class NameList {
 public:
     int16_t Intern(const GBuffer& name) {
+        // The names a file uses are most often the first few (the standard
+        // ones): those are found without the lock.
+        const size_t published = count.load(std::memory_order_acquire);
+        for (size_t i = 0; i < std::min(published, kScanned); ++i)
+            if (Slot(i) == name) return static_cast<int16_t>(i);
         std::string key(name.GetData(), static_cast<size_t>(name.GetLength()));
         std::lock_guard<std::mutex> hold(lock);
         auto found = codes.find(key);
         if (found != codes.end()) return found->second;
+        const size_t next = count.load(std::memory_order_relaxed);
         // The codes are 16 bits; past them names share the last code
         // rather than wrap onto another's.
-        if (names.size() >= kMaxNames) return static_cast<int16_t>(kMaxNames - 1);
-        const auto code = static_cast<int16_t>(names.size());
-        names.push_back(name);
+        if (next >= kMaxNames) return static_cast<int16_t>(kMaxNames - 1);
+        std::atomic<GBuffer*>& chunk = chunks[next / kChunk];
+        if (chunk.load(std::memory_order_relaxed) == nullptr)
+            chunk.store(new GBuffer[kChunk], std::memory_order_relaxed);
+        GBuffer& slot = chunk.load(std::memory_order_relaxed)[next % kChunk];
+        slot.Reserve(name.GetLength());
+        slot.Append(name.GetData(), name.GetLength());
+        const auto code = static_cast<int16_t>(next);
         codes.emplace(std::move(key), code);
+        count.store(next + 1, std::memory_order_release);
         return code;
     }
-    // Empty for a code the list does not hold.
+    // Empty for a code the list does not hold; else a buffer borrowing the
+    // list's own bytes.
     GBuffer Name(int32_t code) const {
-        std::lock_guard<std::mutex> hold(lock);
-        if (code < 0 || static_cast<size_t>(code) >= names.size()) return GBuffer();
-        return names[static_cast<size_t>(code)];
+        GBuffer name;
+        if (code < 0 || static_cast<size_t>(code) >= count.load(std::memory_order_acquire)) return name;
+        const GBuffer& held = Slot(static_cast<size_t>(code));
+        name.Attach(held.GetData(), held.GetLength());
+        return name;
     }
     GArray<GBuffer> All() const {
-        std::lock_guard<std::mutex> hold(lock);
         GArray<GBuffer> all;
-        for (const GBuffer& name : names) all.Append(name);
+        const size_t published = count.load(std::memory_order_acquire);
+        for (size_t i = 0; i < published; ++i) all.Append(Name(static_cast<int32_t>(i)));
         return all;
     }
 
 private:
     static constexpr size_t kMaxNames = 32767;
+    static constexpr size_t kChunk = 256;
+    static constexpr size_t kScanned = 32;
 
-    mutable std::mutex lock;
-    std::vector<GBuffer> names;
+    // A slot below the published count.
+    const GBuffer& Slot(size_t i) const {
+        return chunks[i / kChunk].load(std::memory_order_relaxed)[i % kChunk];
+    }
+
+    std::mutex lock;
     std::unordered_map<std::string, int16_t> codes;
+    // Slots are filled before the count that publishes them.
+    std::atomic<size_t> count{0};
+    std::atomic<GBuffer*> chunks[(kMaxNames + kChunk - 1) / kChunk] = {};
 };
 
+// Never destroyed: the names a state hands out borrow the list's bytes.
 NameList& BlendModes() {
-    static NameList list;
-    return list;
+    static NameList* const list = new NameList;
+    return *list;
 }
 
 NameList& Intents() {
-    static NameList list;
-    return list;
+    static NameList* const list = new NameList;
+    return *list;
 }
 
 const GBuffer kNormal("Normal");

@@ -12,6 +12,8 @@
 #include "pdf/content/GOTransparencyGroup.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageContent.h"
+#include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAName.h"
 #include "pdf/resources/GOColorSpaceResource.h"
 #include "pdf/resources/GOForm.h"
 #include "pdf/resources/GOImage.h"
@@ -92,6 +94,34 @@ GOColorSpaceResource* Below(GOColorSpaceResource& space) {
     return space.GetBaseSpace();
 }
 
+// The array element that names the space below: a palette's base, an
+// alternate, the base of an uncoloured pattern (the base array of the
+// model's tiling space); invalid for other families.
+GAObject NamedBelow(const GOColorSpaceResource& space) {
+    const GAObject object = space.GetObject();
+    if (object.GetType() != kGAArrayType) return GAObject();
+    int32_t index = 0;
+    switch (space.GetFamily()) {
+        case F::kIndexed:
+            index = 1;
+            break;
+        case F::kSeparation:
+        case F::kDeviceN:
+            index = 2;
+            break;
+        case F::kUncoloredTilingPattern: {
+            const GAArray array(object);
+            if (array.GetCount() < 3 || array.Get(2).GetType() != kGAArrayType) return GAObject();
+            const GAArray base(array.Get(2));
+            return base.GetCount() > 1 ? base.Get(1) : GAObject();
+        }
+        default:
+            return GAObject();
+    }
+    const GAArray array(object);
+    return array.GetCount() > index ? array.Get(index) : GAObject();
+}
+
 }  // namespace
 
 // The replacing base.
@@ -103,7 +133,25 @@ bool GOColorSpaceReplacer::PrepareBelow(GOColorSpaceResource* space, int32_t dep
     if (space->GetFamily() == F::kColoredTilingPattern) return false;
     GOColorSpaceResource* below = Below(*space);
     if (below == nullptr || below == space) return false;
-    return PrepareReplacement(below);
+    if (!PrepareReplacement(below)) return false;
+    RecordNamedBelow(*space, *below);
+    return true;
+}
+
+// The document's device space has a name object of its own, not the one in
+// the array above it, and a clone finds substitutes by object: the array's
+// name takes the device space's substitute.
+void GOColorSpaceReplacer::RecordNamedBelow(GOColorSpaceResource& space, GOColorSpaceResource& below) {
+    const int32_t family = below.GetFamily();
+    if (DeviceIndex(family) < 0) return;
+    const GRef<GOColorSpaceResource>* substitute = substitutes.Find(GAObjectKey(below.GetObject()));
+    if (substitute == nullptr) return;
+    const GAObject element = NamedBelow(space);
+    if (!element.IsValid() || element.GetType() != kGANameType || element.IsIndirect() ||
+        element.IsSame(below.GetObject()))
+        return;
+    if (GOColorSpaceResource::FamilyOfName(GAName(element).GetBytes()) == family)
+        strategy.ObjectReplaced(element, (*substitute)->GetObject());
 }
 
 GRef<GOColorSpaceResource> GOColorSpaceReplacer::Replace(GOColorSpaceResource* space) {

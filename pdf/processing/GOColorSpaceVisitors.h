@@ -58,6 +58,8 @@ protected:
     void ReplaceColors(Painted& object);
     // Records substitute for space with the strategy, and for space itself.
     void Record(GOColorSpaceResource* space, GOColorSpaceResource* substitute);
+    // The device name that gives below in space's array recorded as below is.
+    void RecordNamedBelow(GOColorSpaceResource& space, GOColorSpaceResource& below);
     void ReplaceGroupSpace(GOTransparencyGroup& group);
     // A stencil mask's colour moved into the substitute of its space; false
     // when it stays.

@@ -53,6 +53,15 @@ void GOProcessingStrategyDefault::ResourceReplaced(GOResource* old, GOResource* 
     if (forget) processedResources.Remove(key);
 }
 
+void GOProcessingStrategyDefault::ObjectReplaced(const GAObject& old, const GAObject& replacement) {
+    const GAObjectKey key(old);
+    resourceReplacements.Set(key, GAObjectKey(replacement));
+    heldReplacements.Set(key, replacement);
+    // A direct object's key is its address: it is held so that no other
+    // object takes the address while the pair is recorded.
+    heldOriginals.Set(key, old);
+}
+
 bool GOProcessingStrategyDefault::ProcessResource(GOResource* resource, GOVisitor* visitor) {
     if (resource == nullptr) return false;
     const GAObject object = resource->GetObject();
@@ -101,6 +110,7 @@ void GOProcessingStrategyDefault::Reset() {
     processedResources.RemoveAll();
     resourceReplacements.RemoveAll();
     heldReplacements.RemoveAll();
+    heldOriginals.RemoveAll();
 }
 
 bool GOProcessingStrategyDefault::TestAndClearModified() {

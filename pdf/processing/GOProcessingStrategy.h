@@ -103,6 +103,9 @@ public:
     bool TestAndClearModified() override;
 
     void ForgetResource(GOResource* resource);
+    // As ResourceReplaced, for an object inside a resource that has no
+    // resource of its own (a device name in a palette's array); both held.
+    void ObjectReplaced(const GAObject& old, const GAObject& replacement);
     void AddKinds(const GOObjectKindSet& kinds) { kindSet = kindSet | kinds; }
     void RemoveKinds(const GOObjectKindSet& kinds);
     GOObjectKindSet& EditKindSet() { return kindSet; }
@@ -125,6 +128,7 @@ private:
     // pairs, held.
     GACopiesMap resourceReplacements;
     GHashMap<GAObjectKey, GAObject> heldReplacements;
+    GHashMap<GAObjectKey, GAObject> heldOriginals;
     GHashMap<GAObjectKey, GAObject> processedResources;
 };
 

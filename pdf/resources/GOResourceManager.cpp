@@ -42,6 +42,7 @@ void GOResourceManager::SetResourcesDict(const GADict& dict) {
     resources = dict;
     modified = false;
     used.clear();
+    placed.RemoveAll();
 }
 
 GADict GOResourceManager::GetResourcesDict() {
@@ -259,7 +260,10 @@ GName GOResourceManager::GetName(GOResource* resource) {
     const int32_t category = resource != nullptr ? CategoryOf(*resource) : -1;
     if (category < 0) throw GOSimpleException(kMissingResource + kColorSpace);
     const Category which = Category(category);
-    const GAObjectKey key(resource->GetObject());
+    const GAObject object = resource->GetObject();
+    const GAObjectKey key(object);
+    const Placed* copied = placed.Find(key);
+    const GAObjectKey copyKey = copied != nullptr ? GAObjectKey(copied->copy) : GAObjectKey();
     const GADict visible = GetVisibleResourcesDict();
     const GAObject seen = visible.IsValid() ? visible.Get(CategoryKey(which)) : GAObject();
     if (seen.IsValid() && seen.GetType() == kGADictType) {
@@ -267,7 +271,8 @@ GName GOResourceManager::GetName(GOResource* resource) {
         GName name;
         GAObject value;
         while (entries.Next(name, value)) {
-            if (GAObjectKey(value) == key) {
+            const GAObjectKey found(value);
+            if (found == key || (copied != nullptr && found == copyKey)) {
                 MarkUsed(which, name);
                 return name;
             }
@@ -278,7 +283,9 @@ GName GOResourceManager::GetName(GOResource* resource) {
     for (int32_t number = 1;; ++number) {
         const GName name((prefix + std::to_string(number)).c_str());
         if (group.Has(name)) continue;
-        group.Put(name, resource->GetObject());
+        const GAObject value = Placeable(object, doc);
+        group.Put(name, value);
+        if (!object.IsIndirect()) placed.Set(key, Placed{object, value});
         modified = true;
         MarkUsed(which, name);
         return name;

@@ -6,11 +6,14 @@
 #include <string>
 #include <utility>
 
+#include "base/core/GHashMap.h"
 #include "base/core/GMaybeOwned.h"
 #include "base/core/GName.h"
 #include "base/core/GRef.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/objects/GAObject.h"
+#include "pdf/objects/GAObjectKey.h"
 
 class GOColorSpaceResource;
 class GOExtGStateResource;
@@ -102,7 +105,9 @@ public:
     // The name of a resource in its category: the name it has in the
     // visible dictionary, or else a new one (the category's prefix and the lowest
     // free number: GS1, CS1, ...) under which it is added. The name is
-    // recorded as used. GOSimpleException 1111001 for a resource of no
+    // recorded as used. A direct object is added as a copy (it may sit in
+    // the dictionary a private copy was made from), which later calls for
+    // the resource find. GOSimpleException 1111001 for a resource of no
     // category.
     GName GetName(GOResource* resource);
     // A new ExtGState dictionary of the document and its resource;
@@ -133,4 +138,11 @@ private:
     bool keepAll = false;
     bool copyOnChange = false;
     std::set<std::pair<int32_t, std::string>> used;
+    // The copies GetName added of direct objects, by the original's key; the
+    // original is held, as its key is its address.
+    struct Placed {
+        GAObject original;
+        GAObject copy;
+    };
+    GHashMap<GAObjectKey, Placed> placed;
 };

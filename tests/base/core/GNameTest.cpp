@@ -156,6 +156,42 @@ TEST(GName, ConcurrentInterningAgrees) {
         for (int i = 0; i < kNames; ++i) ASSERT_EQ(seen[t][i], seen[0][i]);
 }
 
+// Each thread keeps the entries it found: more names than its cache has
+// slots, looked up twice while the others add theirs, give every thread
+// the same entry for the same text, with that text.
+TEST(GName, ConcurrentCachedLookupsKeepTheirEntries) {
+    constexpr int kThreads = 8;
+    constexpr int kNames = 1500;
+    std::vector<std::vector<GName>> seen(kThreads);
+    std::vector<int> wrong(kThreads, 0);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            ++ready;
+            while (ready.load() < kThreads) {
+            }
+            for (int pass = 0; pass < 2; ++pass) {
+                for (int i = 0; i < kNames; ++i) {
+                    // Half the names are shared, half the thread's own.
+                    const std::string text =
+                        "NameTest_Cached_" + std::to_string(i % 2 == 0 ? i : i * 100 + t);
+                    const GName name = FromOwned(text);
+                    if (Text(name.GetText()) != text) ++wrong[t];
+                    if (pass == 0 && i % 2 == 0) seen[t].push_back(name);
+                    if (pass == 1 && i % 2 == 0 && name != seen[t][static_cast<size_t>(i / 2)]) ++wrong[t];
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(wrong[t], 0) << t;
+        ASSERT_EQ(seen[t].size(), seen[0].size());
+        for (size_t i = 0; i < seen[t].size(); ++i) ASSERT_EQ(seen[t][i], seen[0][i]);
+    }
+}
+
 TEST(GName, WorksAsHashMapKey) {
     GHashMap<GName, int> map;
     map.Set(GName("NameTest_Key1"), 1);

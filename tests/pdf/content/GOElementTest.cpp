@@ -241,4 +241,48 @@ TEST_F(GOElementTest, ACloneSharesOrMapsItsParts) {
     target.Close();
 }
 
+// A shallow copy shares the transparency part until one side changes it:
+// each setting changed on either side stays on that side.
+TEST_F(GOElementTest, ShallowCopyAndSourceChangeTheirTransparencyApart) {
+    struct Case {
+        const char* name;
+        std::function<void(GOElement&)> change;
+        std::function<bool(const GOElement&)> changed;
+    };
+    const Case cases[] = {
+        {"fill alpha", [](GOElement& e) { e.SetFillAlpha(0.3); },
+         [](const GOElement& e) { return e.GetFillAlpha() == 0.3; }},
+        {"stroke alpha", [](GOElement& e) { e.SetStrokeAlpha(0.3); },
+         [](const GOElement& e) { return e.GetStrokeAlpha() == 0.3; }},
+        {"blend mode", [](GOElement& e) { e.SetBlendMode(GBuffer("Multiply")); },
+         [](const GOElement& e) { return e.GetBlendMode() == GBuffer("Multiply"); }},
+        {"intent", [](GOElement& e) { e.SetRenderingIntent(GBuffer("Saturation")); },
+         [](const GOElement& e) { return e.GetRenderingIntent() == GBuffer("Saturation"); }},
+        {"overprint", [](GOElement& e) { e.SetFillOverprint(true); },
+         [](const GOElement& e) { return e.GetFillOverprint(); }},
+        {"alpha is shape", [](GOElement& e) { e.SetAlphaIsShape(true); },
+         [](const GOElement& e) { return e.GetAlphaIsShape(); }},
+        {"smoothness", [](GOElement& e) { e.SetSmoothness(0.25); },
+         [](const GOElement& e) { return e.GetSmoothness() == 0.25; }},
+        {"halftone origin", [](GOElement& e) { e.SetHalftoneOrigin(3, 4); },
+         [](const GOElement& e) { return !e.IsHalftoneOriginUnset(); }},
+    };
+    for (const bool onCopy : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (onCopy ? " on the copy" : " on the source"));
+            GOGraphicState state;
+            BoxElement source(state);
+            GOCloneStrategyShallow shallow;
+            std::unique_ptr<GOObject> made(source.Clone(&shallow));
+            auto& copy = static_cast<BoxElement&>(*made);
+            GOElement& changed = onCopy ? static_cast<GOElement&>(copy) : source;
+            GOElement& other = onCopy ? static_cast<GOElement&>(source) : copy;
+            c.change(changed);
+            EXPECT_TRUE(c.changed(changed));
+            EXPECT_FALSE(c.changed(other));
+            EXPECT_FALSE(c.changed(BoxElement(state)));
+        }
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <latch>
 #include <string>
@@ -194,6 +195,56 @@ TEST_F(GOTransparencyStateTest, ConcurrentThreadsInternNamesOnce) {
     int copies = 0;
     for (const GBuffer& name : names) copies += name == GBuffer("Private7");
     EXPECT_EQ(copies, 1);
+}
+
+// Reads take no lock: states read their names on many threads while other
+// threads add names past the list's first blocks of slots.
+TEST_F(GOTransparencyStateTest, ConcurrentReadsWhileNamesAreAdded) {
+    constexpr int kReaders = 4;
+    constexpr int kWriters = 2;
+    constexpr int kAdded = 400;
+    std::latch ready(kReaders + kWriters);
+    std::atomic<int> writing{kWriters};
+    std::vector<int> wrong(kReaders + kWriters, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kReaders; ++t) {
+        threads.emplace_back([&, t] {
+            GOTransparencyState state;
+            GArray<GBuffer> list;
+            list.Append(GBuffer("Multiply"));
+            list.Append(GBuffer("Screen"));
+            state.SetBlendModes(list);
+            state.SetRenderingIntent(GBuffer("Perceptual"));
+            ready.arrive_and_wait();
+            do {
+                GArray<GBuffer> modes;
+                state.GetBlendModes(modes);
+                if (modes.GetCount() != 2 || modes[0] != GBuffer("Multiply") ||
+                    modes[1] != GBuffer("Screen") || state.GetRenderingIntent() != GBuffer("Perceptual") ||
+                    GOTransparencyState().GetBlendMode() != GBuffer("Normal"))
+                    ++wrong[t];
+            } while (writing.load() > 0);
+        });
+    }
+    for (int t = 0; t < kWriters; ++t) {
+        threads.emplace_back([&, t] {
+            ready.arrive_and_wait();
+            for (int i = 0; i < kAdded; ++i) {
+                GOTransparencyState state;
+                const GBuffer name(("Added" + std::to_string(t) + "_" + std::to_string(i)).c_str());
+                state.SetBlendMode(name);
+                state.SetRenderingIntent(name);
+                if (state.GetBlendMode() != name || state.GetRenderingIntent() != name) ++wrong[kReaders + t];
+            }
+            --writing;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t t = 0; t < wrong.size(); ++t) EXPECT_EQ(wrong[t], 0) << t;
+    const GArray<GBuffer> names = GOTransparencyState::GetRenderingIntentNames();
+    int found = 0;
+    for (const GBuffer& name : names) found += name == GBuffer("Added1_399");
+    EXPECT_EQ(found, 1);
 }
 
 TEST_F(GOTransparencyStateTest, BlackPointIndexesMapToTheirStoredCodes) {

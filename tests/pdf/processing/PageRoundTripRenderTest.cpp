@@ -357,6 +357,32 @@ const Case kCases[] = {
              "0 R >> >>",
              {RgbImage()}};
      }},
+    // The Default space stands in for a device space below a palette, an
+    // alternate, a pattern and in a shading, as for a device colour; the
+    // Resources shared, so that names go into a private copy.
+    {"DefaultSpacesBelow",
+     [] {
+         return Page{
+             "/Sep cs 0.7 sc 10 10 40 40 re f /DN cs 0.3 0.9 sc 60 10 40 40 re f "
+             "/Ix cs 1 sc 110 10 40 40 re f /UP cs 0.2 0.5 0.7 /Pt scn 10 60 80 40 re f "
+             "q 110 60 80 40 re W n /Sh sh Q q 60 0 0 30 10 110 cm /Im Do Q "
+             "0.8 0.4 0.1 rg 110 110 80 30 re f",
+             "5 0 R",
+             {"<< /ColorSpace << /DefaultRGB [/CalRGB << /WhitePoint [0.9505 1 1.089] /Gamma [2.2 "
+              "2.2 2.2] /Matrix [0.4124 0.2126 0.0193 0.3576 0.7152 0.1192 0.1805 0.0722 0.9505] >>] "
+              "/Sep [/Separation /Spot /DeviceRGB << /FunctionType 2 /Domain [0 1] /C0 [1 1 1] /C1 "
+              "[0.9 0.3 0.1] /N 1 >>] /DN [/DeviceN [/A /B] /DeviceRGB 8 0 R] /Ix [/Indexed /DeviceRGB 1 "
+              "<20a0e0e06020>] /UP [/Pattern /DeviceRGB] >> "
+              "/Pattern << /Pt 6 0 R >> /Shading << /Sh " +
+                  AxialShading() + " >> /XObject << /Im 7 0 R >> >>",
+              Stream("/PatternType 1 /PaintType 2 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                     "/Resources << >>",
+                     "0 0 5 5 re f"),
+              Stream("/Type /XObject /Subtype /Image /Width 8 /Height 8 /ColorSpace [/Indexed "
+                     "/DeviceRGB 3 <2040a0a04020e0e0e0103070>] /BitsPerComponent 8",
+                     std::string(32, '\1') + std::string(32, '\2')),
+              Stream("/FunctionType 4 /Domain [0 1 0 1] /Range [0 1 0 1 0 1]", "{ 2 copy mul }")}};
+     }},
     {"ColourSpaces",
      [] {
          return Page{

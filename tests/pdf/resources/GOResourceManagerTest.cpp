@@ -183,4 +183,33 @@ TEST_F(GOResourceManagerTest, InheritedAndSharedDictionariesAreCopiedForAChange)
     }
 }
 
+// A direct space named as a Default space of shared Resources: the Default
+// entry leaves the private copy, and the space, still bound in the shared
+// dictionary, is named anew in the copy, as a copy of its own, once.
+TEST_F(GOResourceManagerTest, DirectSpaceOfSharedResourcesIsNamedAsACopy) {
+    for (const GAObjectStorage storage : {kGAIndirect, kGADirect}) {
+        SCOPED_TRACE(storage == kGAIndirect ? "indirect" : "direct");
+        GADict resources(Doc(), storage);
+        GADict spaces(Doc(), kGADirect);
+        GAArray cal(Doc(), kGADirect);
+        cal.Append(Name(Doc(), "CalRGB"));
+        cal.Append(GADict(Doc(), kGADirect));
+        spaces.Put(GName("DefaultRGB"), cal);
+        resources.Put(GName("ColorSpace"), spaces);
+        GOResourceManager manager(resources);
+        manager.SetCopyOnChange(true);
+        GRef<GOColorSpaceResource> space = manager.GetDefaultRGB();
+        ASSERT_TRUE(space);
+        manager.SetDefaultColorSpace(GName("DefaultRGB"), nullptr);
+        EXPECT_EQ(manager.GetName(space.Get()), GName("CS1"));
+        EXPECT_EQ(manager.GetName(space.Get()), GName("CS1"));
+        const GADict own(manager.GetResourcesDict().Get(GName("ColorSpace")));
+        EXPECT_EQ(own.GetCount(), 1);
+        EXPECT_TRUE(own.Get(GName("CS1")).IsEqual(cal));
+        // Shared Resources keep their entry.
+        EXPECT_EQ(GADict(resources.Get(GName("ColorSpace"))).Has(GName("DefaultRGB")),
+                  storage == kGAIndirect);
+    }
+}
+
 }  // namespace

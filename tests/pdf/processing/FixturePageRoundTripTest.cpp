@@ -1,0 +1,46 @@
+// Small files from the field, each parsed, marked changed, written back by
+// the content generator and saved whole: the copy renders pixel for pixel
+// as the original in mutool and pdftoppm, and qpdf finds nothing wrong.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+#include "support/PdfDocTestSupport.h"
+#include "support/RenderCompare.h"
+#include "support/TestPaths.h"
+#include "support/ToolTestSupport.h"
+
+namespace {
+
+class FixturePageRoundTripTest : public PdfDocTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    FixturePageRoundTripTest() : PdfDocTest("vandrel-fixtureround") {}
+};
+
+TEST_P(FixturePageRoundTripTest, WrittenBackPageRendersAsTheOriginal) {
+    const std::string name = GetParam();
+    const std::string original =
+        std::string(testpaths::SourceDir()) + "/tests/pdf/processing/fixtures/" + name;
+    const std::string copy = folder.Native("copy.pdf");
+    ASSERT_EQ(rendertest::Regenerate(original, copy), "");
+    EXPECT_EQ(rendertest::RenderDifference(original, copy), "");
+    if (tooltest::RequireTool("qpdf")) {
+        std::string check;
+        EXPECT_TRUE(tooltest::RunTool("qpdf --check '" + copy + "' 2>&1", check)) << check;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FixturePageRoundTripTest,
+                         ::testing::Values("default-rgb-indexed-image.pdf",
+                                           "default-rgb-indexed-image-direct-resources.pdf",
+                                           "default-rgb-indexed-image-only.pdf", "default-rgb-rgb-image.pdf"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             std::string name;
+                             for (const char* c = info.param; *c != '\0' && *c != '.'; ++c)
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+}  // namespace
