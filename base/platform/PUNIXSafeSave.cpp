@@ -521,6 +521,7 @@ Failure Append::WriteJournal(const std::string& text) {
     if (Failure failure = OpenUnique(folder, 0600, staged, file)) return failure;
     Failure failure = Checked(PMacFS::WriteAll(file, text.data(), text.size()), "write");
     if (!failure && options.sync != Sync::kNever) failure = SyncData(file);
+    if (!failure) Trace("journal staged");
     if (!failure && !LockWhole(file, F_WRLCK)) failure = Failed("fcntl");
     if (!failure && ::link(staged.c_str(), journal.c_str()) != 0) {
         // One left by an append that never finished goes first; one held by

@@ -190,7 +190,8 @@ void WriteFile(const GBuffer& nativePath, const std::function<void(const PieceWr
 // Test seam: called with each disk step as it happens ("write-back" for an
 // early start of write-back, "sync" once the data is on the disk,
 // "rename", "through" once the bytes are written into a device or pipe;
-// for an append "journal" once its journal is in place, "append" after each
+// for an append "journal staged" once its journal is written under a staged
+// name, "journal" once it is in place, "append" after each
 // write into the file, "appended" once the bytes are on the disk, "journal
 // removed" at the end).
 // Null (the default) turns it off.

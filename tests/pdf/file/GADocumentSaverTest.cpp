@@ -1095,8 +1095,8 @@ void Step(const char*) {
 }  // namespace killpoint
 
 // An incremental save into the own file killed at any step of copying the
-// update in (its journal written, each piece of the append, the bytes on the
-// disk, the journal gone) leaves the file, once it is opened again, as it was
+// update in (its journal written, then put in place, each piece of the
+// append, the bytes on the disk, the journal gone) leaves the file, once it is opened again, as it was
 // or with the whole update; the next save into the folder removes what the
 // killed saves staged there and nothing else.
 TEST_F(GADocumentSaverTest, AnIncrementalSaveKilledAnywhereInItsAppendLeavesTheFileOldOrWhole) {
@@ -1166,8 +1166,9 @@ TEST_F(GADocumentSaverTest, AnIncrementalSaveKilledAnywhereInItsAppendLeavesTheF
             ExpectChecks(path);
         }
     }
-    // Every kill inside the append found the file part-way, and was undone.
-    EXPECT_EQ(partial, steps - 4);
+    // Every kill inside the append found the file part-way, and was undone;
+    // only one after the journal went leaves the update.
+    EXPECT_EQ(partial, steps - 5);
     EXPECT_EQ(old, steps - 1);
     std::vector<std::string> staged = Leftovers({"killed.pdf", liveName});
     EXPECT_GE(staged.size(), others.size() + 1);
