@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "base/platform/PProcessTable.h"
@@ -33,7 +34,23 @@ const char* const kPrefixes[] = {PStagedFiles::kSaveCopy,    PStagedFiles::kUpda
 struct Tag {
     int64_t id = 0;
     uint64_t start = 0;
+    std::string host;
 };
+
+constexpr size_t kHostDigits = 8;
+
+// The machine's name as eight hex digits (FNV-1a), so that a folder shared
+// between machines or containers of the same user keeps another one's
+// files: process ids and starts tell processes apart on one machine only.
+std::string HostDigits() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    uint32_t hash = 2166136261u;
+    for (const char* c = name; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    char digits[kHostDigits + 1];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
+    return digits;
+}
 
 // This process's tag; a start of 0 when /proc does not tell it.
 Tag OwnTag() {
@@ -41,8 +58,11 @@ Tag OwnTag() {
     tag.id = ::getpid();
     PProcessRecord record;
     if (PProcessTable::Read(static_cast<int32_t>(tag.id), record)) tag.start = record.startTicks;
+    tag.host = HostDigits();
     return tag;
 }
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 // Reads decimal digits at text[at], moving at past them; false when there
 // are none or they overflow.
@@ -70,13 +90,20 @@ bool ParseName(const std::string& name, Tag& tag) {
         uint64_t id = 0;
         uint64_t start = 0;
         if (!ReadNumber(name, at, id) || at >= name.size() || name[at++] != '-') continue;
-        if (!ReadNumber(name, at, start) || at >= name.size() || name[at++] != '_') continue;
+        if (!ReadNumber(name, at, start) || at >= name.size() || name[at++] != '-') continue;
+        if (name.size() - at <= kHostDigits || name[at + kHostDigits] != '_') continue;
+        const std::string host = name.substr(at, kHostDigits);
+        bool hex = true;
+        for (char c : host) hex = hex && IsHexDigit(c);
+        if (!hex) continue;
+        at += kHostDigits + 1;
         if (at == name.size() || id == 0 || id > INT32_MAX) continue;
         bool unique = true;
         for (size_t i = at; i < name.size() && unique; ++i) unique = IsLetterOrDigit(name[i]);
         if (!unique) continue;
         tag.id = static_cast<int64_t>(id);
         tag.start = start;
+        tag.host = host;
         return true;
     }
     return false;
@@ -84,8 +111,9 @@ bool ParseName(const std::string& name, Tag& tag) {
 
 // Whether the process of the tag is gone: no process has its id, or the one
 // that has it started at another time. A start that cannot be read counts as
-// the same.
+// the same; a tag of another machine is never gone here.
 bool IsGone(const Tag& tag) {
+    if (tag.host != HostDigits()) return false;
     PProcessRecord record;
     if (!PProcessTable::Read(static_cast<int32_t>(tag.id), record))
         return ::kill(static_cast<pid_t>(tag.id), 0) != 0 && errno == ESRCH;
@@ -98,7 +126,8 @@ namespace PStagedFiles {
 
 std::string NameStart(const char* prefix) {
     const Tag tag = OwnTag();
-    return std::string(prefix) + std::to_string(tag.id) + '-' + std::to_string(tag.start) + '_';
+    return std::string(prefix) + std::to_string(tag.id) + '-' + std::to_string(tag.start) + '-' + tag.host +
+           '_';
 }
 
 bool IsLeftover(const std::string& name) {
