@@ -266,9 +266,12 @@ bool ParseJournal(const std::string& text, JournalRecord& record) {
 }
 
 // Cuts the journal's file back when it is still the one the journal tells
-// and no longer than the append would have made it.
-Failure CutBack(const std::string& folder, const JournalRecord& record) {
-    const std::string path = (folder == "/" ? std::string() : folder) + '/' + record.name;
+// and no longer than the append would have made it: the file at known when
+// one is given (the name a caller opens it by now), else the one the journal
+// names.
+Failure CutBack(const std::string& folder, const JournalRecord& record, const std::string& known) {
+    const std::string path =
+        !known.empty() ? known : (folder == "/" ? std::string() : folder) + '/' + record.name;
     const int file = Retried(
         [&] { return ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
     if (file < 0) return errno == ENOENT || errno == ELOOP ? Failure() : Failed("open");
@@ -602,7 +605,9 @@ bool IsAppendJournal(const std::string& name) {
     return name.compare(0, sizeof kJournalPrefix - 1, kJournalPrefix) == 0;
 }
 
-Failure UndoInterruptedAppend(const std::string& nativeJournal) {
+namespace {
+
+Failure UndoJournal(const std::string& nativeJournal, const std::string& file) {
     int journal = Retried([&] {
         return ::open(nativeJournal.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     });
@@ -631,7 +636,7 @@ Failure UndoInterruptedAppend(const std::string& nativeJournal) {
     // A journal that tells nothing whole was never linked by an append: it
     // goes as it stands.
     if (ParseJournal(text, record)) {
-        if (Failure failure = CutBack(folder, record)) {
+        if (Failure failure = CutBack(folder, record, file)) {
             UnlockAndClose(journal);
             return failure;
         }
@@ -642,13 +647,21 @@ Failure UndoInterruptedAppend(const std::string& nativeJournal) {
     return Failure();
 }
 
+}  // namespace
+
+Failure UndoInterruptedAppend(const std::string& nativeJournal) {
+    return UndoJournal(nativeJournal, std::string());
+}
+
 Failure UndoInterruptedAppendOf(const std::string& nativeTarget) {
     struct stat st;
     if (::stat(nativeTarget.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Failure();
     std::string item;
     bool exists = false;
     if (Resolve(nativeTarget, item, exists, st) || !exists) return Failure();
-    return UndoInterruptedAppend(JournalOf(FolderOf(item), st));
+    // The file found is the journal's by its identity, under whatever name
+    // it has now.
+    return UndoJournal(JournalOf(FolderOf(item), st), item);
 }
 
 }  // namespace PUNIXSafeSave

@@ -443,8 +443,9 @@ TEST(PUNIXSafeSave, AnAppendKeepsTheFileAndOneAbandonedCutsItBack) {
 }
 
 // An append killed part-way leaves its journal, which the next open of the
-// file, the next append to it or a sweep of its folder obeys: the file is cut
-// back to what it was and the journal goes. One that no longer matches its
+// file (by whatever name it has in its folder), the next append to it or a
+// sweep of its folder obeys: the file is cut back to what it was and the
+// journal goes. One that no longer matches its
 // file (replaced, or grown past the update since) leaves the file alone.
 TEST(PUNIXSafeSave, AnAppendKilledPartWayIsUndoneNextTime) {
     TempFolder folder;
@@ -464,6 +465,14 @@ TEST(PUNIXSafeSave, AnAppendKilledPartWayIsUndoneNextTime) {
         {"the next append", [&] { EXPECT_FALSE(AppendTo(target, "new")); }, old + "new"},
         {"a save into the folder",
          [&] { PUNIXSafeSave::WriteFile(NativePath(folder.Native("other")), GBuffer("x", 1)); }, old},
+        {"the next open under another name",
+         [&] {
+             const std::string moved = folder.Native("moved.pdf");
+             ASSERT_EQ(::rename(target.c_str(), moved.c_str()), 0);
+             PUNIXSafeSave::UndoInterruptedAppendOf(moved);
+             ASSERT_EQ(::rename(moved.c_str(), target.c_str()), 0);
+         },
+         old},
         {"a file renamed over it",
          [&] {
              filetest::WriteFile(folder.Native("new"), replaced);
