@@ -5,6 +5,7 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GFileSystem.h"
 #include "base/platform/PExitRemovals.h"
+#include "base/platform/PStagedFiles.h"
 
 GTempFileGuard::GTempFileGuard(const GPathName& file) : path(file) {
     if (path.IsEmpty()) return;
@@ -40,6 +41,20 @@ GTempFileGuard GTempFileGuard::CreateUnique(const GPathName& templatePath) {
     GPathName made;
     GFileSystem::CreateUniqueFile(templatePath, made);
     return GTempFileGuard(made);
+}
+
+GTempFileGuard GTempFileGuard::CreateStaged(const GPathName& folder, const char* prefix) {
+    const std::string name = PStagedFiles::NameStart(prefix) + "XXXXXX";
+    return CreateUnique(GPathName(folder, GPathName(GString(name.c_str()))));
+}
+
+void GTempFileGuard::RemoveTemporaryLeftovers() noexcept {
+    try {
+        const GBuffer native = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder).GetNativeBytes();
+        PStagedFiles::Sweep(std::string(native.GetData(), static_cast<size_t>(native.GetLength())));
+    } catch (...) {
+        // No temporary folder, or no room to list it: the next start tries again.
+    }
 }
 
 GPathName GTempFileGuard::Release() {

@@ -24,6 +24,14 @@ public:
     // A new unique file named after the template (as
     // GFileSystem::CreateUniqueFile makes it), guarded from the start.
     static GTempFileGuard CreateUnique(const GPathName& templatePath);
+    // A new unique file of the library's own staging in folder: prefix is
+    // one of PStagedFiles' prefixes, and the name carries this process's tag,
+    // so that a sweep of the folder removes the file once the process is gone
+    // (however it ended).
+    static GTempFileGuard CreateStaged(const GPathName& folder, const char* prefix);
+    // Removes what processes that are gone staged in the temporary folder
+    // (see PStagedFiles::Sweep); every other item stays.
+    static void RemoveTemporaryLeftovers() noexcept;
 
     // Empty once released.
     const GPathName& GetPath() const { return path; }

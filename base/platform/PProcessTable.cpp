@@ -63,13 +63,16 @@ bool Read(int32_t id, PProcessRecord& record) {
     if (!(rest >> field >> parent)) return false;
     record.parentID = static_cast<int32_t>(parent);
     record.startSeconds = 0;
+    record.startTicks = 0;
     for (int skipped = 5; skipped <= 21; ++skipped) {
         if (!(rest >> field)) return true;
     }
     unsigned long long ticks = 0;
     long perSecond = ::sysconf(_SC_CLK_TCK);
     int64_t boot = BootSeconds();
-    if (rest >> ticks && perSecond > 0 && boot > 0)
+    if (!(rest >> ticks)) return true;
+    record.startTicks = ticks;
+    if (perSecond > 0 && boot > 0)
         record.startSeconds = boot + static_cast<int64_t>(ticks / static_cast<unsigned long long>(perSecond));
     return true;
 }

@@ -11,6 +11,9 @@ struct PProcessRecord {
     std::string command;  // the kernel's command name
     // Whole seconds since the epoch at which it started; 0 when unknown.
     int64_t startSeconds = 0;
+    // The same in the kernel's clock ticks since the boot, which no change of
+    // the wall clock moves; 0 when unknown.
+    uint64_t startTicks = 0;
 };
 
 // The kernel's process table, read from /proc on every call.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/platform/PMacFileSystemPrivate.h"
+#include "base/platform/PStagedFiles.h"
 #include "base/platform/PUNIXSystemException.h"
 
 namespace {
@@ -20,6 +22,7 @@ namespace {
 using PUNIXSafeSave::Failure;
 
 PUNIXSafeSave::StepTrace gTrace = nullptr;
+size_t gAppendPiece = 0;
 
 void Trace(const char* step) {
     if (gTrace) gTrace(step);
@@ -109,14 +112,16 @@ int OpenExclusive(const std::string& path, unsigned mode) {
 }
 
 // A new private file with a short unique hidden name in folder, so that
-// long target names still fit; its descriptor goes to descriptor.
+// long target names still fit, tagged with this process so that a sweep
+// removes it once the process is gone; its descriptor goes to descriptor.
 Failure OpenUnique(const std::string& folder, unsigned mode, std::string& path, int& descriptor) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const std::string start = PStagedFiles::NameStart(PStagedFiles::kSaveCopy);
     for (int attempt = 0; attempt < 100; ++attempt) {
         unsigned char random[6];
         if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random))
             return Failed("getrandom");
-        std::string name = ".gs";
+        std::string name = start;
         for (unsigned char byte : random) name += kLetters[byte % (sizeof kLetters - 1)];
         path = (folder == "/" ? std::string() : folder) + '/' + name;
         descriptor = OpenExclusive(path, mode);
@@ -172,6 +177,116 @@ Failure WriteThrough(const std::string& target, int from) {
     return failure;
 }
 
+// Best effort: a folder that cannot be synced has its entries written back
+// in the system's own time.
+void SyncFolder(const std::string& folder) {
+    const int descriptor =
+        Retried([&] { return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+    if (descriptor < 0) return;
+    Retried([&] { return ::fsync(descriptor); });
+    ::close(descriptor);
+}
+
+// A lock of the open file description, so that it ends with the last
+// descriptor of it, whichever process that was in.
+bool LockWhole(int descriptor, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(descriptor, F_OFD_SETLK, &lock) == 0;
+}
+
+// Released before the close: a child forked meanwhile shares the
+// description until its exec.
+void UnlockAndClose(int& descriptor) {
+    if (descriptor < 0) return;
+    LockWhole(descriptor, F_UNLCK);
+    ::close(std::exchange(descriptor, -1));
+}
+
+constexpr char kJournalPrefix[] = ".Orv_Append_";
+constexpr char kJournalMagic[] = "vandrel append 1\n";
+constexpr size_t kJournalMax = 4096;
+
+std::string JournalOf(const std::string& folder, const struct stat& file) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%s%llx-%llx", kJournalPrefix,
+                  static_cast<unsigned long long>(file.st_dev), static_cast<unsigned long long>(file.st_ino));
+    return (folder == "/" ? std::string() : folder) + '/' + name;
+}
+
+std::string NameOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What a journal records.
+struct JournalRecord {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    long long oldSize = 0;
+    long long newSize = 0;
+    std::string name;  // the file's, in the journal's folder
+};
+
+std::string JournalText(const JournalRecord& record) {
+    char numbers[128];
+    std::snprintf(numbers, sizeof numbers, "%llu %llu %lld %lld\n", record.device, record.inode,
+                  record.oldSize, record.newSize);
+    return kJournalMagic + std::string(numbers) + record.name;
+}
+
+// Reads a number and the separator after it.
+bool ParseField(const std::string& text, size_t& at, char separator, unsigned long long& number) {
+    const size_t first = at;
+    number = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        if (number > (~0ULL - 9) / 10) return false;
+        number = number * 10 + static_cast<unsigned long long>(text[at] - '0');
+    }
+    return at > first && at < text.size() && text[at++] == separator;
+}
+
+bool ParseJournal(const std::string& text, JournalRecord& record) {
+    const size_t magic = sizeof kJournalMagic - 1;
+    if (text.compare(0, magic, kJournalMagic) != 0) return false;
+    size_t at = magic;
+    unsigned long long oldSize = 0;
+    unsigned long long newSize = 0;
+    if (!ParseField(text, at, ' ', record.device) || !ParseField(text, at, ' ', record.inode) ||
+        !ParseField(text, at, ' ', oldSize) || !ParseField(text, at, '\n', newSize))
+        return false;
+    const long long kMax = 0x7fffffffffffffffLL;
+    if (oldSize > newSize || newSize > static_cast<unsigned long long>(kMax)) return false;
+    record.oldSize = static_cast<long long>(oldSize);
+    record.newSize = static_cast<long long>(newSize);
+    record.name = text.substr(at);
+    return !record.name.empty() && record.name != "." && record.name != ".." &&
+           record.name.find('/') == std::string::npos && record.name.find('\0') == std::string::npos;
+}
+
+// Cuts the journal's file back when it is still the one the journal tells
+// and no longer than the append would have made it: the file at known when
+// one is given (the name a caller opens it by now), else the one the journal
+// names.
+Failure CutBack(const std::string& folder, const JournalRecord& record, const std::string& known) {
+    const std::string path =
+        !known.empty() ? known : (folder == "/" ? std::string() : folder) + '/' + record.name;
+    const int file = Retried(
+        [&] { return ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (file < 0) return errno == ENOENT || errno == ELOOP ? Failure() : Failed("open");
+    const Closer closer{file};
+    struct stat st;
+    if (::fstat(file, &st) != 0) return Failed("fstat");
+    if (!S_ISREG(st.st_mode) || static_cast<unsigned long long>(st.st_dev) != record.device ||
+        static_cast<unsigned long long>(st.st_ino) != record.inode || st.st_size < record.oldSize ||
+        st.st_size > record.newSize)
+        return Failure();
+    if (st.st_size == record.oldSize) return Failure();
+    if (Retried([&] { return ::ftruncate(file, record.oldSize); }) != 0) return Failed("ftruncate");
+    return SyncData(file);
+}
+
 }  // namespace
 
 namespace PUNIXSafeSave {
@@ -193,6 +308,8 @@ Failure Replacement::Prepare(const std::string& nativeTarget, const Options& cho
     if (exists && S_ISDIR(st.st_mode)) return Failure(EISDIR, "open");
     through = exists && !S_ISREG(st.st_mode);
     replaces = exists && !through;
+    // What killed saves staged here goes before this one stages its own.
+    PStagedFiles::Sweep(through ? TemporaryFolder() : FolderOf(target));
     oldMode = replaces ? unsigned(st.st_mode & 07777) : 0;
     // Only a replaced file is synced unless the caller asks for more: a new
     // one has no old contents a crash could cost.
@@ -349,5 +466,202 @@ void WriteFile(const GBuffer& nativePath, const std::function<void(const PieceWr
 }
 
 void SetStepTrace(StepTrace trace) { gTrace = trace; }
+
+void SetAppendPiece(size_t bytes) { gAppendPiece = bytes; }
+
+Append::~Append() { Discard(); }
+
+Failure Append::Open(const std::string& nativeTarget, const Options& chosen) {
+    Discard();
+    options = chosen;
+    if (!ValidPath(nativeTarget)) return Failure(EINVAL, "open");
+    bool exists = false;
+    struct stat st;
+    if (Failure failure = Resolve(nativeTarget, target, exists, st)) return Failure(failure.error, "open");
+    if (!exists) return Failure(ENOENT, "open");
+    if (!S_ISREG(st.st_mode)) return Failure(EINVAL, "open");
+    UndoInterruptedAppendOf(target);
+    PStagedFiles::Sweep(FolderOf(target));
+    const int file = Retried(
+        [&] { return ::open(target.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
+    if (file < 0) return Failed("open");
+    const Failure failure = ::fstat(file, &st) != 0 ? Failed("fstat")
+                            : S_ISREG(st.st_mode)   ? Failure()
+                                                    : Failure(EINVAL, "open");
+    if (failure) {
+        ::close(file);
+        return failure;
+    }
+    descriptor = file;
+    oldSize = expected = static_cast<long long>(st.st_size);
+    size = 0;
+    journal = JournalOf(FolderOf(target), st);
+    return Failure();
+}
+
+Failure Append::Begin(long long length) {
+    if (descriptor < 0 || journalDescriptor >= 0 || length < 0) return Failure(EBADF, "write");
+    struct stat st;
+    if (::fstat(descriptor, &st) != 0) return Failed("fstat");
+    JournalRecord record;
+    record.device = static_cast<unsigned long long>(st.st_dev);
+    record.inode = static_cast<unsigned long long>(st.st_ino);
+    record.oldSize = oldSize;
+    record.newSize = oldSize + length;
+    record.name = NameOf(target);
+    if (Failure failure = WriteJournal(JournalText(record))) return failure;
+    expected = record.newSize;
+    return Failure();
+}
+
+// The journal is written whole under a staged name, locked, and only then
+// linked to its own name, so that whoever finds it there finds it complete
+// and, while this append lives, held.
+Failure Append::WriteJournal(const std::string& text) {
+    const std::string folder = FolderOf(target);
+    std::string staged;
+    int file = -1;
+    if (Failure failure = OpenUnique(folder, 0600, staged, file)) return failure;
+    Failure failure = Checked(PMacFS::WriteAll(file, text.data(), text.size()), "write");
+    if (!failure && options.sync != Sync::kNever) failure = SyncData(file);
+    if (!failure) Trace("journal staged");
+    if (!failure && !LockWhole(file, F_WRLCK)) failure = Failed("fcntl");
+    if (!failure && ::link(staged.c_str(), journal.c_str()) != 0) {
+        // One left by an append that never finished goes first; one held by
+        // a live append refuses this one.
+        failure = Failed("link");
+        if (failure.error == EEXIST && !UndoInterruptedAppend(journal) &&
+            ::link(staged.c_str(), journal.c_str()) == 0)
+            failure = Failure();
+    }
+    ::unlink(staged.c_str());
+    if (failure) {
+        UnlockAndClose(file);
+        return failure;
+    }
+    journalDescriptor = file;
+    if (options.sync != Sync::kNever) SyncFolder(folder);
+    Trace("journal");
+    return Failure();
+}
+
+Failure Append::Write(const char* bytes, size_t length) {
+    if (descriptor < 0) return Failure(EBADF, "write");
+    if (journalDescriptor < 0 || static_cast<long long>(length) > expected - oldSize - size)
+        return Failure(EINVAL, "write");
+    while (length > 0) {
+        const size_t piece = gAppendPiece > 0 && gAppendPiece < length ? gAppendPiece : length;
+        const ssize_t wrote = Retried([&] { return ::pwrite(descriptor, bytes, piece, oldSize + size); });
+        if (wrote < 0) return Failed("write");
+        if (wrote == 0) return Failure(ENOSPC, "write");
+        bytes += wrote;
+        length -= static_cast<size_t>(wrote);
+        size += wrote;
+        Trace("append");
+    }
+    return Failure();
+}
+
+Failure Append::Commit() {
+    if (descriptor < 0) return Failure(EBADF, "close");
+    if (oldSize + size != expected) return Failure(EINVAL, "close");
+    if (options.sync != Sync::kNever) {
+        if (Failure failure = SyncData(descriptor)) return failure;
+    }
+    Trace("appended");
+    // The bytes are in the file: a failing close no longer undoes them.
+    ::close(std::exchange(descriptor, -1));
+    DropJournal();
+    return Failure();
+}
+
+// The journal goes with the folder synced after it, so that a crash after a
+// successful append does not bring it back to undo the append.
+void Append::DropJournal() {
+    if (journalDescriptor < 0) return;
+    ::unlink(journal.c_str());
+    if (options.sync != Sync::kNever) SyncFolder(FolderOf(target));
+    UnlockAndClose(journalDescriptor);
+    Trace("journal removed");
+}
+
+void Append::Discard() {
+    if (descriptor >= 0) {
+        bool undone = true;
+        if (size > 0) {
+            undone = Retried([&] { return ::ftruncate(descriptor, oldSize); }) == 0;
+            if (undone && options.sync != Sync::kNever) SyncData(descriptor);
+        }
+        ::close(std::exchange(descriptor, -1));
+        // A file that could not be cut back keeps its journal, free now, for
+        // the next open or sweep.
+        if (undone) DropJournal();
+    }
+    UnlockAndClose(journalDescriptor);
+    size = 0;
+}
+
+bool IsAppendJournal(const std::string& name) {
+    return name.compare(0, sizeof kJournalPrefix - 1, kJournalPrefix) == 0;
+}
+
+namespace {
+
+Failure UndoJournal(const std::string& nativeJournal, const std::string& file) {
+    int journal = Retried([&] {
+        return ::open(nativeJournal.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    });
+    if (journal < 0) return errno == ENOENT || errno == ELOOP ? Failure() : Failed("open");
+    if (!LockWhole(journal, F_WRLCK)) {
+        const Failure failure =
+            errno == EAGAIN || errno == EACCES ? Failure(EAGAIN, "fcntl") : Failed("fcntl");
+        ::close(journal);
+        return failure;
+    }
+    struct stat held;
+    struct stat named;
+    // Only the current user's private journal, still under its name (another
+    // undo may have removed it meanwhile), is acted on.
+    if (::fstat(journal, &held) != 0 || ::lstat(nativeJournal.c_str(), &named) != 0 ||
+        held.st_dev != named.st_dev || held.st_ino != named.st_ino || !S_ISREG(held.st_mode) ||
+        held.st_uid != ::geteuid() || (held.st_mode & 077) != 0) {
+        UnlockAndClose(journal);
+        return Failure();
+    }
+    std::string text(kJournalMax, '\0');
+    const ssize_t got = Retried([&] { return ::pread(journal, &text[0], text.size(), 0); });
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    JournalRecord record;
+    const std::string folder = FolderOf(nativeJournal);
+    // A journal that tells nothing whole was never linked by an append: it
+    // goes as it stands.
+    if (ParseJournal(text, record)) {
+        if (Failure failure = CutBack(folder, record, file)) {
+            UnlockAndClose(journal);
+            return failure;
+        }
+    }
+    ::unlink(nativeJournal.c_str());
+    SyncFolder(folder);
+    UnlockAndClose(journal);
+    return Failure();
+}
+
+}  // namespace
+
+Failure UndoInterruptedAppend(const std::string& nativeJournal) {
+    return UndoJournal(nativeJournal, std::string());
+}
+
+Failure UndoInterruptedAppendOf(const std::string& nativeTarget) {
+    struct stat st;
+    if (::stat(nativeTarget.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return Failure();
+    std::string item;
+    bool exists = false;
+    if (Resolve(nativeTarget, item, exists, st) || !exists) return Failure();
+    // The file found is the journal's by its identity, under whatever name
+    // it has now.
+    return UndoJournal(JournalOf(FolderOf(item), st), item);
+}
 
 }  // namespace PUNIXSafeSave

@@ -107,6 +107,62 @@ private:
     long long startedTo = 0;
 };
 
+// Appending to a file in place so that a process killed at any moment (or a
+// crash, when synced) leaves it as it was or with the whole of what was
+// appended: the file keeps its identity (inode, links, locks held on it) and
+// a successful append its bytes. Before the first byte goes in, a journal
+// beside the file (".Orv_Append_<device>-<inode>", private, synced) records
+// the old and the new length; it is held under a lock of its own open file
+// description while the append runs, and removed once the appended bytes are
+// on the disk. A journal whose lock is free belongs to an append that never
+// finished: the next Open of the file, UndoInterruptedAppend, or a sweep of
+// its folder (PStagedFiles::Sweep) cuts the file back to the old length,
+// unless it has meanwhile become something other than the journal tells, and
+// then removes the journal. Destroyed without a Commit, or after a failed
+// one, an append cuts the file back itself. One thread at a time.
+class Append {
+public:
+    Append() = default;
+    ~Append();
+    Append(const Append&) = delete;
+    Append& operator=(const Append&) = delete;
+
+    // Opens the regular file to append to (never through a final link),
+    // undoing an interrupted append of it first; an open that fails is told
+    // by the operation "open".
+    Failure Open(const std::string& nativeTarget, const Options& options);
+    long long OldSize() const { return oldSize; }
+    // Records that length bytes will follow.
+    Failure Begin(long long length);
+    Failure Write(const char* bytes, size_t length);
+    // The appended bytes go to the disk (unless options.sync is kNever), and
+    // the journal goes.
+    Failure Commit();
+    void Discard();
+
+private:
+    Failure WriteJournal(const std::string& text);
+    void DropJournal();
+
+    Options options;
+    std::string target;
+    std::string journal;
+    int descriptor = -1;
+    int journalDescriptor = -1;
+    long long oldSize = 0;
+    long long expected = 0;
+    long long size = 0;
+};
+
+// Whether name is that of an append's journal.
+bool IsAppendJournal(const std::string& name);
+// Undoes the append the journal records when no live append holds it, and
+// removes the journal; nothing when it is held or gone. A file that cannot
+// be written keeps the journal for one that can.
+Failure UndoInterruptedAppend(const std::string& nativeJournal);
+// The same for the journal of the file, if it has one.
+Failure UndoInterruptedAppendOf(const std::string& nativeTarget);
+
 // Puts a file that the caller wrote in the place of the target as a save
 // does (Adopt and Commit). A replacement that is not a regular file, or a
 // folder target, is renamed as it stands.
@@ -133,9 +189,16 @@ void WriteFile(const GBuffer& nativePath, const std::function<void(const PieceWr
 
 // Test seam: called with each disk step as it happens ("write-back" for an
 // early start of write-back, "sync" once the data is on the disk,
-// "rename", "through" once the bytes are written into a device or pipe).
+// "rename", "through" once the bytes are written into a device or pipe;
+// for an append "journal staged" once its journal is written under a staged
+// name, "journal" once it is in place, "append" after each
+// write into the file, "appended" once the bytes are on the disk, "journal
+// removed" at the end).
 // Null (the default) turns it off.
 using StepTrace = void (*)(const char* step);
 void SetStepTrace(StepTrace trace);
+// Test seam: an append writes at most this many bytes a call (0, the
+// default, for no bound), so that a trace sees it part-way.
+void SetAppendPiece(size_t bytes);
 
 }  // namespace PUNIXSafeSave

@@ -22,6 +22,7 @@
 #include "base/io/GLanguageManager.h"
 #include "base/io/GPrefManager.h"
 #include "base/io/GStringFileManager.h"
+#include "base/io/GTempFileGuard.h"
 #include "base/platform/PMacPlatform.h"
 
 namespace {
@@ -139,6 +140,9 @@ void RunStartSteps(Level& done) {
     Trace("start user-message handler");
     GUserMessageHandler::SetInstance(new GUserMessageHandler());
     done = kUserMessages;
+    // What processes that died staged in the temporary folder goes at the
+    // start.
+    GTempFileGuard::RemoveTemporaryLeftovers();
 }
 
 // Not the reverse of the start order: the user-message handler and the

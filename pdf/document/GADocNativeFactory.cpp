@@ -121,7 +121,7 @@ void GADocNativeFactory::Sweep(bool everyThread) {
 GADocImp* GADocNativeFactory::NewDocument() {
     Sweep();
     GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-    GTempFileGuard made = GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_NewDoc_XXXXX")));
+    GTempFileGuard made = GTempFileGuard::CreateStaged(folder, "Orv_NewDoc_");
     {
         GFileOutStream out(made.GetPath(), true);
         out.Write(EmptyDocument());

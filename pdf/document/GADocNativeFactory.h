@@ -30,7 +30,7 @@ public:
     // the new ones among them go.
     ~GADocNativeFactory() override;
 
-    // The built-in empty document written to a new "Orv_NewDoc_XXXXX" file
+    // The built-in empty document written to a new "Orv_NewDoc_<process>_XXXXXX" file
     // (exclusive, 0600) in the temporary folder, opened writable; the file
     // goes with the document.
     GADocImp* NewDocument() override;

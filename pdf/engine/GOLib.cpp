@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/io/GStringFileManager.h"
+#include "base/io/GTempFileGuard.h"
 #include "base/pki/GCryptLib.h"
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
@@ -142,6 +143,9 @@ bool StartEngine() {
         if (!Try("GBaseLib::Initialize", GBaseLib::Initialize, "GBaseLib::Terminate", GBaseLib::Terminate,
                  done))
             return false;
+        // The host may have chosen its own temporary folder since the base
+        // library started: what died there goes too.
+        GTempFileGuard::RemoveTemporaryLeftovers();
         bool ok =
             Try("GJPXLib::Initialize", GJPXLib::Initialize, "GJPXLib::Terminate", GJPXLib::Terminate, done) &&
             Try("GDCTLib::Initialize", GDCTLib::Initialize, "GDCTLib::Terminate", GDCTLib::Terminate, done) &&

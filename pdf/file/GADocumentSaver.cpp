@@ -17,6 +17,8 @@
 #include "base/io/GSafeSave.h"
 #include "base/io/GTempFileGuard.h"
 #include "base/platform/PItemStatus.h"
+#include "base/platform/PUNIXSafeSave.h"
+#include "base/platform/PUNIXSystemException.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GALinearizedSave.h"
 #include "pdf/file/GAPDFFile.h"
@@ -1504,53 +1506,48 @@ namespace {
 // fits, or in the temporary folder when that folder takes no new file.
 GTempFileGuard StageUpdate(const GPathName& target) {
     try {
-        return GTempFileGuard::CreateUnique(GPathName(target.GetParent(), GPathName(".Orv_Update_XXXXXX")));
+        return GTempFileGuard::CreateStaged(target.GetParent(), ".Orv_Update_");
     } catch (const GException&) {
         const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-        return GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_Update_XXXXXX")));
+        return GTempFileGuard::CreateStaged(folder, "Orv_Update_");
     }
 }
 
 // Appends what write produces to the file. The update is made whole in a
 // staged file first and only then copied in, so that a process killed while
-// it is made leaves the file as it was; the file is exposed only to the final
-// copy, which is on the disk before the save succeeds and is cut back to the
-// old length when it fails. A target that is no plain file, or cannot be
-// written, refuses the update; any later failure is the writer's own (a full
-// disk is the system's error).
+// it is made leaves the file as it was; the copy itself is journaled (see
+// PUNIXSafeSave::Append), so that a process killed during it leaves the file
+// to be cut back by the next open or save, and a failing one is cut back at
+// once. The file keeps its identity. A target that is no plain file, or
+// cannot be written, refuses the update; any later failure is the system's
+// error (a full disk).
 template <typename Write>
 void AppendToFile(const GPathName& path, const Write& write) {
-    std::unique_ptr<GFileOutStream> out;
-    int64_t oldSize = -1;
-    try {
-        if (PItemStatus::Of(path.GetNativeBytes().GetCString(), true).kind != PItemStatus::kFile)
-            throw GASimpleException(GAExceptionCode::kSaveReadOnly);
-        // No lock: the document holds the file open for reading meanwhile.
-        out = std::make_unique<GFileOutStream>(path, GFileOutStream::kAppend);
-        oldSize = out->GetSize();
-    } catch (const GException&) {
+    const GBuffer native = path.GetNativeBytes();
+    if (PItemStatus::Of(native.GetCString(), true).kind != PItemStatus::kFile)
         throw GASimpleException(GAExceptionCode::kSaveReadOnly);
-    }
+    PUNIXSafeSave::Append append;
+    // No lock: the document holds the file open for reading meanwhile.
+    if (append.Open(std::string(native.GetData(), static_cast<size_t>(native.GetLength())),
+                    PUNIXSafeSave::Options()))
+        throw GASimpleException(GAExceptionCode::kSaveReadOnly);
     const GTempFileGuard staged = StageUpdate(path);
+    int64_t length = 0;
     {
         GFileOutStream stage(staged.GetPath(), true);
         write(static_cast<GOutStream&>(stage));
+        length = stage.GetSize();
         stage.Close();
     }
-    try {
-        GFileInStream in(staged.GetPath());
-        GBuffer piece;
-        while (in.Read(piece, 1 << 20) > 0) out->Write(piece);
-        out->Sync();
-    } catch (...) {
-        try {
-            out->Truncate(oldSize);
-        } catch (const GException&) {
-            // The save fails all the same.
-        }
-        throw;
-    }
-    out->Close();
+    auto check = [](const PUNIXSafeSave::Failure& failure) {
+        if (failure) throw PUNIXSystemException(failure.error);
+    };
+    check(append.Begin(length));
+    GFileInStream in(staged.GetPath());
+    GBuffer piece;
+    while (in.Read(piece, 1 << 20) > 0)
+        check(append.Write(piece.GetData(), static_cast<size_t>(piece.GetLength())));
+    check(append.Commit());
 }
 
 bool SamePath(const GPathName& a, const GPathName& b) { return a.GetNativeBytes() == b.GetNativeBytes(); }

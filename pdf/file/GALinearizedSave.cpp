@@ -1099,7 +1099,7 @@ public:
     TemporaryFile() {
         Checkpoint(kTemporaryFile);
         const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-        file = GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_SavingLinearized_XXXXXX")));
+        file = GTempFileGuard::CreateStaged(folder, "Orv_SavingLinearized_");
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;

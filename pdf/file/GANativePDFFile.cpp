@@ -5,6 +5,7 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GExceptionContextPathName.h"
 #include "base/io/GFileBase.h"
+#include "base/platform/PUNIXSafeSave.h"
 #include "pdf/file/GAReadAheadWindow.h"
 
 namespace {
@@ -15,6 +16,11 @@ using File = GFileBase<PUNIXFileImp>;
 
 GANativePDFFile::GANativePDFFile(const GPathName& pathName) : path(pathName) {
     GExceptionContextPathNameScope scope(path);
+    // What an append killed part-way left is cut off before the file is read;
+    // a file this process may not write stays as it is.
+    const GBuffer native = path.GetNativeBytes();
+    PUNIXSafeSave::UndoInterruptedAppendOf(
+        std::string(native.GetData(), static_cast<size_t>(native.GetLength())));
     holder = GMakeRef<GSharedFileHolder>(std::make_unique<File>(path, false));
     File& file = *holder->GetFile();
     file.OpenWith(PUNIXFileImp::kRead);

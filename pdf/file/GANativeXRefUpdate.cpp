@@ -22,7 +22,7 @@ GANativeXRefUpdate::GANativeXRefUpdate(GAXRefOriginal& table)
     // pages must be written out.
     store = std::make_unique<GANativePDFTempFile>([] {
         const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-        return GTempFileGuard::CreateUnique(GPathName(folder, GPathName("Orv_xRefUpdate_XXXXX")));
+        return GTempFileGuard::CreateStaged(folder, "Orv_xRefUpdate_");
     });
 }
 

@@ -20,7 +20,7 @@ class GOutStream;
 // file's own table untouched beneath, and the objects created, changed or
 // deleted since the open, whose bytes live in a private temporary object
 // store: pages in memory, written out when there are too many or memory is
-// low to a file ("Orv_xRefUpdate_XXXXX", created exclusively, 0600, in the
+// low to a file ("Orv_xRefUpdate_<process>_XXXXXX", created exclusively, 0600, in the
 // temporary folder, when first needed; removed with this object).
 class GANativeXRefUpdate final : public GAXRef {
 public:

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -13,6 +17,7 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/io/GEncoding.h"
+#include "base/platform/PStagedFiles.h"
 #include "base/platform/PUNIXSafeSave.h"
 #include "base/platform/PUNIXSystemException.h"
 #include "support/FileTestSupport.h"
@@ -356,3 +361,165 @@ TEST(PUNIXSafeSave, AFailedSaveNamesTheStepAndTheSystemsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+// Appends the bytes to the file with an append of its own; the failure of
+// the first step that fails.
+PUNIXSafeSave::Failure AppendTo(const std::string& target, const std::string& bytes) {
+    PUNIXSafeSave::Append append;
+    if (PUNIXSafeSave::Failure failure = append.Open(target, PUNIXSafeSave::Options())) return failure;
+    if (PUNIXSafeSave::Failure failure = append.Begin(static_cast<long long>(bytes.size()))) return failure;
+    if (PUNIXSafeSave::Failure failure = append.Write(bytes.data(), bytes.size())) return failure;
+    return append.Commit();
+}
+
+// The journal an append of the file keeps beside it.
+std::string JournalNameOf(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return std::string();
+    char name[64];
+    std::snprintf(name, sizeof name, ".Orv_Append_%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    return name;
+}
+
+std::string gJournal;
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// A child that begins appending size bytes to the file, writes the first
+// written of them and is killed there.
+void KillPartWay(const std::string& target, long long size, size_t written) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        PUNIXSafeSave::Append append;
+        const std::string bytes(written, 'a');
+        if (append.Open(target, PUNIXSafeSave::Options()) || append.Begin(size) ||
+            append.Write(bytes.data(), bytes.size()))
+            ::_exit(1);
+        ::raise(SIGKILL);
+        ::_exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+}  // namespace
+
+// An append keeps the file itself (its inode, so a hard link and every
+// holder of it see the update) and leaves nothing beside it; one abandoned,
+// or that writes more than it announced, cuts the file back.
+TEST(PUNIXSafeSave, AnAppendKeepsTheFileAndOneAbandonedCutsItBack) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string target = folder.Native("doc.pdf");
+    filetest::WriteFile(target, "old bytes");
+    ASSERT_EQ(::link(target.c_str(), folder.Native("other name").c_str()), 0);
+    const ino_t inode = InodeOf(target);
+    ASSERT_FALSE(AppendTo(target, " and the update"));
+    EXPECT_EQ(InodeOf(target), inode);
+    EXPECT_EQ(filetest::ReadFile(folder.Native("other name")), "old bytes and the update");
+    EXPECT_EQ(Names(folder.Native()), (std::vector<std::string>{"doc.pdf", "other name"}));
+
+    filetest::WriteFile(target, "old");
+    {
+        PUNIXSafeSave::Append append;
+        ASSERT_FALSE(append.Open(target, PUNIXSafeSave::Options()));
+        ASSERT_FALSE(append.Begin(10));
+        ASSERT_FALSE(append.Write("12345", 5));
+        EXPECT_EQ(filetest::ReadFile(target), "old12345");
+        EXPECT_EQ(append.Write("123456", 6).error, EINVAL);
+        EXPECT_EQ(append.Commit().error, EINVAL);
+    }
+    EXPECT_EQ(filetest::ReadFile(target), "old");
+    EXPECT_EQ(Names(folder.Native()), (std::vector<std::string>{"doc.pdf", "other name"}));
+    EXPECT_EQ(AppendTo(folder.Native("missing"), "x").operation, std::string("open"));
+}
+
+// An append killed part-way leaves its journal, which the next open of the
+// file (by whatever name it has in its folder), the next append to it or a
+// sweep of its folder obeys: the file is cut back to what it was and the
+// journal goes. One that no longer matches its
+// file (replaced, or grown past the update since) leaves the file alone.
+TEST(PUNIXSafeSave, AnAppendKilledPartWayIsUndoneNextTime) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string target = folder.Native("doc.pdf");
+    const std::string old(70000, 'o');
+    struct Case {
+        const char* what;
+        std::function<void()> next;
+        std::string expected;
+    };
+    const std::string replaced = "a file put in its place";
+    const std::string grown = old + std::string(5000, 'a') + std::string(3000, 'g');
+    const Case cases[] = {
+        {"the next open", [&] { PUNIXSafeSave::UndoInterruptedAppendOf(target); }, old},
+        {"a sweep", [&] { PStagedFiles::Sweep(folder.Native()); }, old},
+        {"the next append", [&] { EXPECT_FALSE(AppendTo(target, "new")); }, old + "new"},
+        {"a save into the folder",
+         [&] { PUNIXSafeSave::WriteFile(NativePath(folder.Native("other")), GBuffer("x", 1)); }, old},
+        {"the next open under another name",
+         [&] {
+             const std::string moved = folder.Native("moved.pdf");
+             ASSERT_EQ(::rename(target.c_str(), moved.c_str()), 0);
+             PUNIXSafeSave::UndoInterruptedAppendOf(moved);
+             ASSERT_EQ(::rename(moved.c_str(), target.c_str()), 0);
+         },
+         old},
+        {"a file renamed over it",
+         [&] {
+             filetest::WriteFile(folder.Native("new"), replaced);
+             ASSERT_EQ(::rename(folder.Native("new").c_str(), target.c_str()), 0);
+             PUNIXSafeSave::UndoInterruptedAppend(folder.Native(gJournal));
+         },
+         replaced},
+        {"a file grown past the update",
+         [&] {
+             std::ofstream(target, std::ios::app) << std::string(3000, 'g');
+             PUNIXSafeSave::UndoInterruptedAppendOf(target);
+         },
+         grown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(folder.Native("other").c_str());
+        filetest::WriteFile(target, old);
+        gJournal = JournalNameOf(target);
+        KillPartWay(target, 6000, 5000);
+        EXPECT_EQ(filetest::ReadFile(target).size(), old.size() + 5000);
+        std::vector<std::string> names = Names(folder.Native());
+        EXPECT_NE(std::find(names.begin(), names.end(), gJournal), names.end());
+        c.next();
+        EXPECT_TRUE(filetest::ReadFile(target) == c.expected);
+        names = Names(folder.Native());
+        EXPECT_EQ(std::find(names.begin(), names.end(), gJournal), names.end());
+    }
+}
+
+// While an append lives its journal is held: neither an open nor a sweep
+// touches the file, and a second append to it is refused.
+TEST(PUNIXSafeSave, AJournalHeldByALiveAppendIsLeftAlone) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const std::string target = folder.Native("doc.pdf");
+    filetest::WriteFile(target, "old");
+    PUNIXSafeSave::Append append;
+    ASSERT_FALSE(append.Open(target, PUNIXSafeSave::Options()));
+    ASSERT_FALSE(append.Begin(6));
+    ASSERT_FALSE(append.Write("abc", 3));
+    EXPECT_EQ(PUNIXSafeSave::UndoInterruptedAppendOf(target).error, EAGAIN);
+    PStagedFiles::Sweep(folder.Native());
+    EXPECT_EQ(filetest::ReadFile(target), "oldabc");
+    EXPECT_EQ(AppendTo(target, "x").error, EEXIST);
+    ASSERT_FALSE(append.Write("def", 3));
+    ASSERT_FALSE(append.Commit());
+    EXPECT_EQ(filetest::ReadFile(target), "oldabcdef");
+    EXPECT_EQ(Names(folder.Native()), std::vector<std::string>{"doc.pdf"});
+}

@@ -13,6 +13,7 @@
 #include "../../../fuzz/DocFuzzEntries.h"
 #include "base/core/GException.h"
 #include "base/core/GProgressCenter.h"
+#include "base/platform/PStagedFiles.h"
 #include "pdf/document/GADocNativeImp.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GADocumentSaver.h"
@@ -830,7 +831,10 @@ void ProbeTemporaryFile(int32_t step) {
     for (const auto& entry : std::filesystem::directory_iterator(gProbeFolder)) {
         const std::string name = entry.path().filename().string();
         if (name.rfind("Orv_SavingLinearized_", 0) != 0) continue;
-        EXPECT_EQ(name.size(), std::string("Orv_SavingLinearized_").size() + 6) << name;
+        // The library's staged name of this process, with six unique letters.
+        const std::string start = PStagedFiles::NameStart(PStagedFiles::kLinearizedSave);
+        EXPECT_EQ(name.rfind(start, 0), 0u) << name;
+        EXPECT_EQ(name.size(), start.size() + 6) << name;
         EXPECT_EQ(std::filesystem::status(entry.path()).permissions() & std::filesystem::perms::all,
                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         ++gProbeSeen;

@@ -1,14 +1,22 @@
 #include <exempi/xmp.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/core/GString.h"
+#include "base/io/GFileSystem.h"
 #include "base/io/GStringFileManager.h"
+#include "base/io/GTempFileGuard.h"
 #include "base/pki/GCryptLib.h"
 #include "base/pki/GEncryptionLayer.h"
+#include "base/platform/PStagedFiles.h"
+#include "base/platform/PUNIXSafeSave.h"
 #include "fonts/objects/GFLib.h"
 #include "pdf/color/GOCalculatorNames.h"
 #include "pdf/content/GOGraphicState.h"
@@ -30,6 +38,7 @@
 #include "pdf/resources/GOObjectFactory.h"
 #include "presets/database/GfmMessages.h"
 #include "support/ExceptionTestSupport.h"
+#include "support/FileTestSupport.h"
 
 namespace {
 
@@ -357,3 +366,102 @@ TEST_F(GOLibTest, GeneratorSettingsKeepTheirDefaultsUntilSet) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string NameOf(const GPathName& file) {
+    const GBuffer native = file.GetNativeBytes();
+    const std::string path(native.GetData(), static_cast<size_t>(native.GetLength()));
+    return path.substr(path.rfind('/') + 1);
+}
+
+}  // namespace
+
+// A start of the engine, after a process was killed while it saved, removes
+// what that process staged in the temporary folder and undoes its
+// interrupted append there; the staged files of live processes (this one and
+// another that waits meanwhile) and every other item stay as they were.
+TEST_F(GOLibTest, AStartRemovesWhatAKilledSaveLeftInTheTemporaryFolder) {
+    filetest::TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    GFileSystem::SetSpecialFolder(GFileSystem::kTempFolder, folder.Path());
+    const std::string doc = folder.Native("doc.pdf");
+    const std::string original(20000, 'p');
+    filetest::WriteFile(doc, original);
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        std::vector<GTempFileGuard> staged;
+        for (const char* prefix : {"Orv_NewDoc_", "Orv_xRefUpdate_", "Orv_Update_", "Orv_SavingLinearized_"})
+            staged.push_back(GTempFileGuard::CreateStaged(folder.Path(), prefix));
+        PUNIXSafeSave::Append append;
+        const std::string update(3000, 'u');
+        if (append.Open(doc, PUNIXSafeSave::Options()) || append.Begin(6000) ||
+            append.Write(update.data(), update.size()))
+            ::_exit(1);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    // A live process stages files of the same pattern and waits until the
+    // start is over; it tells their names through one pipe and waits on the
+    // other.
+    int told[2];
+    int release[2];
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t live = ::fork();
+    ASSERT_GE(live, 0);
+    if (live == 0) {
+        ::close(told[0]);
+        ::close(release[1]);
+        std::string names;
+        for (const char* prefix : {"Orv_NewDoc_", "Orv_xRefUpdate_"})
+            names += NameOf(GTempFileGuard::CreateStaged(folder.Path(), prefix).Release()) + '\n';
+        if (::write(told[1], names.data(), names.size()) != static_cast<ssize_t>(names.size())) ::_exit(1);
+        ::close(told[1]);
+        char byte = 0;
+        ::_exit(::read(release[0], &byte, 1) == 0 ? 0 : 1);
+    }
+    ::close(told[1]);
+    ::close(release[0]);
+    std::string liveNames;
+    char buffer[512];
+    for (ssize_t got; (got = ::read(told[0], buffer, sizeof buffer)) > 0;)
+        liveNames.append(buffer, static_cast<size_t>(got));
+    ::close(told[0]);
+    std::vector<std::string> expected = {"doc.pdf"};
+    for (size_t at = 0, end; (end = liveNames.find('\n', at)) != std::string::npos; at = end + 1)
+        expected.push_back(liveNames.substr(at, end - at));
+    ASSERT_EQ(expected.size(), 3u);
+    const GTempFileGuard own = GTempFileGuard::CreateStaged(folder.Path(), "Orv_NewDoc_");
+    const std::string ownName = NameOf(own.GetPath());
+    expected.push_back(ownName);
+    const std::vector<std::string> others = {"Orv_NewDoc_notes.pdf", "Orv_Update_12345", "job.xml"};
+    for (const std::string& name : others) filetest::WriteFile(folder.Native(name), name);
+    expected.insert(expected.end(), others.begin(), others.end());
+    std::sort(expected.begin(), expected.end());
+    // The killed process's four staged files and its journal, beside all
+    // that stays.
+    ASSERT_EQ(filetest::Names(folder.Native()).size(), expected.size() + 4 + 1);
+    ASSERT_EQ(filetest::ReadFile(doc).size(), original.size() + 3000);
+
+    ASSERT_TRUE(GOLib::Initialize());
+    // The engine's scratch document is a new document of this process.
+    std::vector<std::string> names = filetest::Names(folder.Native());
+    const std::string scratch = PStagedFiles::NameStart(PStagedFiles::kNewDocument);
+    names.erase(std::remove_if(names.begin(), names.end(),
+                               [&](const std::string& name) {
+                                   return name.compare(0, scratch.size(), scratch) == 0 && name != ownName;
+                               }),
+                names.end());
+    EXPECT_EQ(names, expected);
+    EXPECT_TRUE(filetest::ReadFile(doc) == original);
+    for (const std::string& name : others) EXPECT_EQ(filetest::ReadFile(folder.Native(name)), name);
+    GOLib::Terminate();
+    GFileSystem::RemoveSpecialFolder(GFileSystem::kTempFolder);
+    ::close(release[1]);
+    ASSERT_EQ(::waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -22,6 +23,9 @@
 #include "base/core/GErrorCodes.h"
 #include "base/core/GString.h"
 #include "base/io/GInStream.h"
+#include "base/io/GSafeSave.h"
+#include "base/io/GTempFileGuard.h"
+#include "base/platform/PUNIXSafeSave.h"
 #include "base/platform/PUNIXSystemException.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/file/GADocumentSaver.h"
@@ -1076,6 +1080,106 @@ TEST_F(GADocumentSaverTest, AKilledIncrementalSaveInPlaceLeavesTheFileAsItWas) {
     EXPECT_TRUE(after == original);
     // Only what the killed save had staged is left, hidden.
     for (const std::string& name : Leftovers({"killed.pdf"})) EXPECT_EQ(name[0], '.') << name;
+}
+
+namespace killpoint {
+
+int gAt = 0;
+int gSeen = 0;
+
+// Counts the append's disk steps; the process dies at the chosen one.
+void Step(const char*) {
+    if (++gSeen == gAt) ::raise(SIGKILL);
+}
+
+}  // namespace killpoint
+
+// An incremental save into the own file killed at any step of copying the
+// update in (its journal written, then put in place, each piece of the
+// append, the bytes on the disk, the journal gone) leaves the file, once it is opened again, as it was
+// or with the whole update; the next save into the folder removes what the
+// killed saves staged there and nothing else.
+TEST_F(GADocumentSaverTest, AnIncrementalSaveKilledAnywhereInItsAppendLeavesTheFileOldOrWhole) {
+    const std::string path = folder.Native("killed.pdf");
+    const std::string original = vandrelfuzz::MakeTestPdf(1);
+    std::string drawing;
+    for (int i = 0; drawing.size() < (3 << 20); ++i) drawing += std::to_string(i) + " 0 m 100 100 l S\n";
+    auto save = [&] {
+        GAFileSaveSource doc(filetest::P(path));
+        GASaveObject content = doc.Load(GAObjectID(4, 0), true);
+        content.data = GBuffer(drawing.data(), static_cast<int>(drawing.size()));
+        doc.Put(GAObjectID(4, 0), content);
+        DocumentSaver::Save(doc, GADocSaveParams(GADocSaveParams::kIncremental));
+    };
+    // The update saved without a kill, and the steps it takes in pieces of
+    // an odd size, so that kills fall at many byte offsets.
+    filetest::WriteFile(path, original);
+    killpoint::gAt = 0;
+    killpoint::gSeen = 0;
+    PUNIXSafeSave::SetStepTrace(killpoint::Step);
+    const size_t piece = (3 << 20) / 11 + 4097;
+    PUNIXSafeSave::SetAppendPiece(piece);
+    save();
+    PUNIXSafeSave::SetStepTrace(nullptr);
+    PUNIXSafeSave::SetAppendPiece(0);
+    const std::string whole = filetest::ReadFile(path);
+    const int steps = killpoint::gSeen;
+    ASSERT_GT(whole.size(), original.size() + (2 << 20));
+    ASSERT_GE(steps, 12);
+    if (HaveQpdf()) ExpectChecks(path);
+    // A staged file of this live process, and names that only look like the
+    // library's: all stay.
+    const GTempFileGuard live = GTempFileGuard::CreateStaged(filetest::P(folder.Native()), ".Orv_Update_");
+    const std::string livePath = Bytes(live.GetPath().GetNativeBytes());
+    const std::string liveName = livePath.substr(livePath.rfind('/') + 1);
+    const std::vector<std::string> others = {".Orv_Update_notes", "Orv_NewDoc_1-2_x.pdf", ".gsabcdef"};
+    for (const std::string& name : others) filetest::WriteFile(folder.Native(name), name);
+    int partial = 0;
+    int old = 0;
+    for (int at = 1; at <= steps; ++at) {
+        SCOPED_TRACE("killed at step " + std::to_string(at) + " of " + std::to_string(steps));
+        filetest::WriteFile(path, original);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            killpoint::gAt = at;
+            killpoint::gSeen = 0;
+            PUNIXSafeSave::SetAppendPiece(piece);
+            PUNIXSafeSave::SetStepTrace(killpoint::Step);
+            try {
+                save();
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const std::string killed = filetest::ReadFile(path);
+        if (killed != original && killed != whole) ++partial;
+        { GAFileSaveSource reopened(filetest::P(path)); }
+        const std::string after = filetest::ReadFile(path);
+        ASSERT_TRUE(after == original || after == whole) << after.size();
+        if (after == original) {
+            ++old;
+        } else if (HaveQpdf()) {
+            ExpectChecks(path);
+        }
+    }
+    // Every kill inside the append found the file part-way, and was undone;
+    // only one after the journal went leaves the update.
+    EXPECT_EQ(partial, steps - 5);
+    EXPECT_EQ(old, steps - 1);
+    std::vector<std::string> staged = Leftovers({"killed.pdf", liveName});
+    EXPECT_GE(staged.size(), others.size() + 1);
+    filetest::WriteFile(path, original);
+    GSafeSave::WriteFile(folder.Path("next.txt"), GBuffer("next", 4));
+    std::vector<std::string> kept = Leftovers({"killed.pdf", liveName, "next.txt"});
+    std::sort(kept.begin(), kept.end());
+    std::vector<std::string> expected = others;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(kept, expected);
+    for (const std::string& name : others) EXPECT_EQ(filetest::ReadFile(folder.Native(name)), name);
 }
 
 // A disk that fills up under an incremental save into the own file fails it

@@ -1,0 +1,164 @@
+#include "base/platform/PStagedFiles.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "base/platform/PProcessTable.h"
+#include "base/platform/PUNIXSafeSave.h"
+
+namespace PStagedFiles {
+
+const char* const kSaveCopy = ".gs";
+const char* const kUpdate = ".Orv_Update_";
+const char* const kTempUpdate = "Orv_Update_";
+const char* const kXRefUpdate = "Orv_xRefUpdate_";
+const char* const kNewDocument = "Orv_NewDoc_";
+const char* const kLinearizedSave = "Orv_SavingLinearized_";
+
+}  // namespace PStagedFiles
+
+namespace {
+
+const char* const kPrefixes[] = {PStagedFiles::kSaveCopy,    PStagedFiles::kUpdate,
+                                 PStagedFiles::kTempUpdate,  PStagedFiles::kXRefUpdate,
+                                 PStagedFiles::kNewDocument, PStagedFiles::kLinearizedSave};
+
+struct Tag {
+    int64_t id = 0;
+    uint64_t start = 0;
+    std::string host;
+};
+
+constexpr size_t kHostDigits = 8;
+
+// The machine's name as eight hex digits (FNV-1a), so that a folder shared
+// between machines or containers of the same user keeps another one's
+// files: process ids and starts tell processes apart on one machine only.
+std::string HostDigits() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    uint32_t hash = 2166136261u;
+    for (const char* c = name; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    char digits[kHostDigits + 1];
+    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
+    return digits;
+}
+
+// This process's tag; a start of 0 when /proc does not tell it.
+Tag OwnTag() {
+    Tag tag;
+    tag.id = ::getpid();
+    PProcessRecord record;
+    if (PProcessTable::Read(static_cast<int32_t>(tag.id), record)) tag.start = record.startTicks;
+    tag.host = HostDigits();
+    return tag;
+}
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// Reads decimal digits at text[at], moving at past them; false when there
+// are none or they overflow.
+bool ReadNumber(const std::string& text, size_t& at, uint64_t& number) {
+    const size_t first = at;
+    number = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const uint64_t digit = static_cast<uint64_t>(text[at] - '0');
+        if (number > (UINT64_MAX - digit) / 10) return false;
+        number = number * 10 + digit;
+    }
+    return at > first;
+}
+
+bool IsLetterOrDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The tag of a staged name; false when name is none.
+bool ParseName(const std::string& name, Tag& tag) {
+    for (const char* prefix : kPrefixes) {
+        const size_t length = std::strlen(prefix);
+        if (name.compare(0, length, prefix) != 0) continue;
+        size_t at = length;
+        uint64_t id = 0;
+        uint64_t start = 0;
+        if (!ReadNumber(name, at, id) || at >= name.size() || name[at++] != '-') continue;
+        if (!ReadNumber(name, at, start) || at >= name.size() || name[at++] != '-') continue;
+        if (name.size() - at <= kHostDigits || name[at + kHostDigits] != '_') continue;
+        const std::string host = name.substr(at, kHostDigits);
+        bool hex = true;
+        for (char c : host) hex = hex && IsHexDigit(c);
+        if (!hex) continue;
+        at += kHostDigits + 1;
+        if (at == name.size() || id == 0 || id > INT32_MAX) continue;
+        bool unique = true;
+        for (size_t i = at; i < name.size() && unique; ++i) unique = IsLetterOrDigit(name[i]);
+        if (!unique) continue;
+        tag.id = static_cast<int64_t>(id);
+        tag.start = start;
+        tag.host = host;
+        return true;
+    }
+    return false;
+}
+
+// Whether the process of the tag is gone: no process has its id, or the one
+// that has it started at another time. A start that cannot be read counts as
+// the same; a tag of another machine is never gone here.
+bool IsGone(const Tag& tag) {
+    if (tag.host != HostDigits()) return false;
+    PProcessRecord record;
+    if (!PProcessTable::Read(static_cast<int32_t>(tag.id), record))
+        return ::kill(static_cast<pid_t>(tag.id), 0) != 0 && errno == ESRCH;
+    return tag.start != 0 && record.startTicks != 0 && record.startTicks != tag.start;
+}
+
+}  // namespace
+
+namespace PStagedFiles {
+
+std::string NameStart(const char* prefix) {
+    const Tag tag = OwnTag();
+    return std::string(prefix) + std::to_string(tag.id) + '-' + std::to_string(tag.start) + '-' + tag.host +
+           '_';
+}
+
+bool IsLeftover(const std::string& name) {
+    Tag tag;
+    return ParseName(name, tag) && IsGone(tag);
+}
+
+void Sweep(const std::string& nativeFolder) {
+    const int folder = ::open(nativeFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    if (folder < 0) return;
+    DIR* listing = ::fdopendir(folder);
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    const uid_t self = ::geteuid();
+    const std::string base = nativeFolder == "/" ? std::string() : nativeFolder;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name[0] != '.' && name[0] != 'O') continue;
+        if (PUNIXSafeSave::IsAppendJournal(name)) {
+            PUNIXSafeSave::UndoInterruptedAppend(base + '/' + name);
+            continue;
+        }
+        if (!IsLeftover(name)) continue;
+        struct stat st;
+        if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != self) continue;
+        ::unlinkat(folder, name.c_str(), 0);
+    }
+    ::closedir(listing);
+}
+
+}  // namespace PStagedFiles
