@@ -120,6 +120,12 @@ bool OpenBuiltInCMap(const GBuffer& name, GFParsedStream& out) {
     return true;
 }
 
+bool GetBuiltInCMapWMode(const GBuffer& name, int32_t& wmode) {
+    if (name != GBuffer("Identity-H") && name != GBuffer("Identity-V")) return false;
+    wmode = name == GBuffer("Identity-V") ? 1 : 0;
+    return true;
+}
+
 const GArray<GBuffer>& GetDefaultCMapPrefixes() {
     static GArray<GBuffer> prefixes;
     static std::once_flag once;

@@ -23,6 +23,9 @@ const GArray<GBuffer>& GetDefaultCMapPrefixes();
 // Identity-H and Identity-V (which uses Identity-H), as Adobe publishes
 // them. False, out untouched, for any other name.
 bool OpenBuiltInCMap(const GBuffer& name, GFParsedStream& out);
+// The writing mode of a CMap the library holds, without reading it; false,
+// wmode untouched, for any other name.
+bool GetBuiltInCMapWMode(const GBuffer& name, int32_t& wmode);
 
 // The name of the Unicode-to-CID CMap of an Adobe collection in a writing
 // mode; false for other collections.
