@@ -15,6 +15,7 @@
 #include "base/core/GName.h"
 #include "base/core/GSet.h"
 #include "base/io/GEncoding.h"
+#include "base/io/GFileSystem.h"
 #include "base/io/GFileSystemIterator.h"
 #include "base/io/GPathName.h"
 #include "fonts/encodings/GFParsedStream.h"
@@ -41,21 +42,29 @@ struct Listed {
     size_t folder;
 };
 
-// The face's kind from fontconfig's font format and the file's extension;
-// empty for kinds the folders are not read for.
-GName KindOf(const char* format, const GPathName& path) {
-    if (!GFFileManager::IsFontFile(path)) return GName();
+// The lower-case extension of a file name; empty without one.
+std::string ExtensionOf(const std::string& file) {
+    const size_t slash = file.rfind('/');
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string();
+    std::string extension = file.substr(dot + 1);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension;
+}
+
+// The face's kind from fontconfig's font format and the file's extension
+// (those the folders are read for, GFFileManager::IsFontFile); empty for
+// other kinds.
+GName KindOf(const char* format, const std::string& extension) {
+    static const char* const kExtensions[] = {"ttf", "otf", "ttc", "otc", "pfb", "pfa", "t1"};
+    if (std::find_if(std::begin(kExtensions), std::end(kExtensions),
+                     [&](const char* known) { return extension == known; }) == std::end(kExtensions))
+        return GName();
     const std::string f(format);
     if (f == "TrueType") return GFStreamKind::FontTrueType();
     if (f == "CFF") return GFStreamKind::FontOTFCFF();
     if (f == "Type 1") return GFStreamKind::FontType1();
     return GName();
-}
-
-bool IsCollection(const GPathName& path) {
-    GString extension(path.GetExtension());
-    extension.ToLower();
-    return extension == GString("ttc") || extension == GString("otc");
 }
 
 // The rank of the configured folder that holds file: folders are read in
@@ -117,9 +126,8 @@ struct GFInstalledFonts::Index {
     // The names whose records are in the order a walk of the folders meets
     // them.
     GSet<GBuffer> ordered;
-    // The position of each entry in its folder's listing, by folder, and
-    // whether it is a link.
-    std::map<std::string, std::map<std::string, std::pair<int32_t, bool>>> listings;
+    // The position of each entry in its folder's listing, by folder.
+    std::map<std::string, std::map<std::string, int32_t>> listings;
     GSet<const GFFileInfo*> members;
     GHashMap<GBuffer, GBuffer> metricMatches;
     // The CMap files by file name, listed on the first CMap lookup; a file
@@ -163,18 +171,18 @@ void GFInstalledFonts::Index::ListFonts() {
             continue;
         // The named instances of a variable font share its face.
         if (face < 0 || (face >> 16) != 0) continue;
-        GPathName path;
-        path.SetNativeBytes(GBuffer(reinterpret_cast<const char*>(file)));
-        GName type = KindOf(reinterpret_cast<const char*>(format), path);
+        const std::string name(reinterpret_cast<const char*>(file));
+        const std::string extension = ExtensionOf(name);
+        GName type = KindOf(reinterpret_cast<const char*>(format), extension);
         if (type.IsNull()) continue;
         GBuffer key(reinterpret_cast<const char*>(postscript));
         GFParsedStream::NormalizeFontName(key);
         if (key.GetLength() == 0) continue;
-        const std::string name(reinterpret_cast<const char*>(file));
         // The first face of a collection opens as the file itself, as a
         // scan of the folders enters it.
+        const bool collection = extension == "ttc" || extension == "otc";
         listed.push_back(
-            Listed{name, IsCollection(path) && face > 0 ? face : -1, type, key, FolderOf(folders, name)});
+            Listed{name, collection && face > 0 ? face : -1, type, key, FolderOf(folders, name)});
     }
     if (set) FcFontSetDestroy(set);
     if (wanted) FcObjectSetDestroy(wanted);
@@ -213,21 +221,15 @@ std::vector<int32_t> GFInstalledFonts::Index::WalkPlace(const std::string& file)
         const std::string entry = file.substr(at + 1, next == std::string::npos ? next : next - at - 1);
         auto listed = listings.find(folder);
         if (listed == listings.end()) {
-            std::map<std::string, std::pair<int32_t, bool>>& positions = listings[folder];
+            std::map<std::string, int32_t>& positions = listings[folder];
             try {
                 GPathName path;
                 path.SetNativeBytes(GBuffer(folder.c_str()));
                 int32_t position = 0;
-                for (const int32_t mask : {1 | 2 | 4, 4}) {
-                    for (GFileSystemIterator it(path, mask, 0); it.HasCurrent(); it.Next()) {
-                        const GBuffer name = it.GetCurrent()->GetName().ToBuffer(GEncoding::GetUTF8());
-                        const std::string held(name.GetData(), static_cast<size_t>(name.GetLength()));
-                        if (mask == 4) {
-                            positions[held].second = true;
-                        } else {
-                            positions[held] = {position++, false};
-                        }
-                    }
+                for (GFileSystemIterator it(path, 1 | 2 | 4, 0); it.HasCurrent(); it.Next()) {
+                    const GBuffer name = it.GetCurrent()->GetName().ToBuffer(GEncoding::GetUTF8());
+                    positions[std::string(name.GetData(), static_cast<size_t>(name.GetLength()))] =
+                        position++;
                 }
             } catch (const GException&) {
                 // A folder that cannot be listed keeps its entries unordered.
@@ -235,14 +237,7 @@ std::vector<int32_t> GFInstalledFonts::Index::WalkPlace(const std::string& file)
             listed = listings.find(folder);
         }
         const auto position = listed->second.find(entry);
-        if (position == listed->second.end()) {
-            place.push_back(INT32_MAX);
-        } else {
-            place.push_back(position->second.first);
-            // A scan enters no file through a link to it (it follows links
-            // to folders only): such a file comes after every other.
-            if (next == std::string::npos && position->second.second) place.front() = INT32_MAX;
-        }
+        place.push_back(position == listed->second.end() ? INT32_MAX : position->second);
         if (next == std::string::npos) break;
         folder = file.substr(0, next);
         at = next;
@@ -257,8 +252,18 @@ const Records* GFInstalledFonts::Index::FontsOf(const GBuffer& key) {
     std::vector<std::pair<std::vector<int32_t>, GRef<GFFileInfo>>> places;
     for (const GRef<GFFileInfo>& record : *list) {
         const GBuffer native = record->GetFilePath().GetNativeBytes();
-        places.emplace_back(WalkPlace(std::string(native.GetData(), static_cast<size_t>(native.GetLength()))),
-                            record);
+        std::vector<int32_t> place =
+            WalkPlace(std::string(native.GetData(), static_cast<size_t>(native.GetLength())));
+        // A scan enters no file through a link to it (it follows links to
+        // folders only): such a file comes after every other.
+        bool link = false;
+        try {
+            link = GFileSystem::IsAlias(record->GetFilePath());
+        } catch (const GException&) {
+            link = false;
+        }
+        if (link) place.insert(place.begin(), INT32_MAX);
+        places.emplace_back(std::move(place), record);
     }
     std::stable_sort(places.begin(), places.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
