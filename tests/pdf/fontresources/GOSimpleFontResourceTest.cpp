@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FontResourceTestSupport.h"
@@ -16,6 +19,7 @@
 #include "fonts/objects/GFGlyph.h"
 #include "fonts/objects/GFParsedStreamFactory.h"
 #include "pdf/content/GOText.h"
+#include "pdf/document/GODocument.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
@@ -269,6 +273,44 @@ TEST_F(GOSimpleFontResourceTest, StandardAdvancesNeedNoProgram) {
         }
         EXPECT_GT(compared, 60);
     }
+}
+
+// Documents on many threads find their fonts' installed programs in the one
+// index of installed fonts while another thread has it read again.
+TEST_F(GOSimpleFontResourceTest, ConcurrentDocumentsFindProgramsWhileTheIndexIsRefreshed) {
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    constexpr int kThreads = 6;
+    constexpr int kDocuments = 8;
+    std::latch start(kThreads + 1);
+    std::atomic<int> failures{0};
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int d = 0; d < kDocuments; ++d) {
+                GODocument own;
+                GADoc& doc = own.GetGADoc();
+                GADict dict(doc, kGAIndirect);
+                dict.Put(GName("Type"), Name(doc, "Font"));
+                dict.Put(GName("Subtype"), Name(doc, (t + d) % 2 ? "TrueType" : "Type1"));
+                dict.Put(GName("BaseFont"), Name(doc, (t + d) % 2 ? "DejaVuSans" : "Helvetica"));
+                const GRef<GOFontResource> font = GOObjectFactory::GetInstance()->GetFontResource(dict);
+                GFFont program;
+                if (!font || !font->GetFont(program) || program.GetGlyphCount() == 0) ++failures;
+                double widths[2] = {0, 0};
+                if (font) font->GetWidths(GCharCode(static_cast<uint8_t>('A')), widths);
+                if (!(widths[0] > 0)) ++failures;
+            }
+            ++done;
+        });
+    }
+    threads.emplace_back([&] {
+        start.arrive_and_wait();
+        while (done.load() < kThreads) GFFileManager::RefreshInstalledFonts();
+    });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(GOSimpleFontResourceTest, GlyphBoundsFallBackToTheFontBoxAcrossTheWidth) {
