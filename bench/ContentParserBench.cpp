@@ -5,6 +5,12 @@
 // ghostscript's nullpage device, which also read and interpret every
 // content stream. Each run is a child process; peak_rss_kb is its peak.
 //
+// FirstText: one page whose text object is the first to meet a font without
+// a program of its own, in a new process beside mutool draw -F trace of the
+// same page: a Tj then a TJ array in Helvetica (0), a TJ array with a number
+// in a Type 0 font over Identity-H (1). FirstFontLookup: the first lookup of
+// an installed font in a new process beside fc-match.
+//
 // Ratios: bench/ratios.py --base Ours (and --counter peak_rss_kb).
 
 #include <benchmark/benchmark.h>
@@ -13,6 +19,9 @@
 #include <vector>
 
 #include "PdfBenchSupport.h"
+#include "base/core/GBuffer.h"
+#include "fonts/encodings/GFStreamKind.h"
+#include "fonts/objects/GFFileManager.h"
 #include "pdf/content/GOContent.h"
 #include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
@@ -113,6 +122,87 @@ pdfbench::Usage MutoolTrace(const std::string& path, int) {
 pdfbench::Usage GhostscriptNullpage(const std::string& path, int) {
     return pdfbench::RunTool({"gs", "-q", "-dBATCH", "-dNOPAUSE", "-sDEVICE=nullpage", path});
 }
+
+// One page of content over a Helvetica (F1) and a Type 0 Arial over
+// Identity-H (F2), neither embedded.
+std::string FirstTextFile(const char* name, const std::string& text) {
+    std::vector<std::string> objects;
+    objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+    objects.push_back("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+    objects.push_back(
+        "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources << /Font << /F1 5 0 R /F2 6 0 R >> "
+        ">> /Contents 4 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(text.size()) + " >>\nstream\n" + text + "\nendstream");
+    objects.push_back("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>");
+    objects.push_back(
+        "<< /Type /Font /Subtype /Type0 /BaseFont /Arial /Encoding /Identity-H /DescendantFonts [7 0 R] >>");
+    objects.push_back(
+        "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Arial /CIDSystemInfo << /Registry (Adobe) "
+        "/Ordering "
+        "(Identity) /Supplement 0 >> >>");
+    return pdfbench::WriteObjects(name, objects);
+}
+
+const std::string& FirstTextOf(int kind) {
+    static const std::string files[] = {
+        FirstTextFile("tj-then-array.pdf", "BT /F1 12 Tf 72 700 Td (Hello) Tj [(dolor) -120 (sit)] TJ ET"),
+        FirstTextFile("type0-tj-number.pdf", "BT /F2 20 Tf 10 100 Td [<0024>-2<0025>] TJ ET")};
+    return files[kind];
+}
+
+bool ParseFirstPage(const std::string& path) {
+    if (!GOLib::Initialize()) return false;
+    int64_t objects = 0;
+    {
+        GODocument doc{GPathName(path.c_str())};
+        objects = doc.GetPage(0)->GetContent()->GetCount();
+    }
+    GADocNativeFactory::GetInstance()->Sweep();
+    GOLib::Terminate();
+    return objects > 0;
+}
+
+pdfbench::Usage OursFirstText(const std::string& path, int) {
+    return pdfbench::RunChild([&] { return ParseFirstPage(path); });
+}
+
+constexpr const char* kLookedUp = "NimbusSans-Regular";
+
+pdfbench::Usage OursFirstLookup(const std::string&, int) {
+    return pdfbench::RunChild([] {
+        if (!GOLib::Initialize()) return false;
+        const bool found = bool(
+            GFFileManager::MakeForInstalledFonts()->Find(GBuffer(kLookedUp), GFStreamKind::Font(), false));
+        GOLib::Terminate();
+        return found;
+    });
+}
+
+pdfbench::Usage FcMatch(const std::string&, int) { return pdfbench::RunTool({"fc-match", kLookedUp}); }
+
+const int registeredFirst = [] {
+    const pdfbench::Contender texts[] = {{"Ours", OursFirstText}, {"MutoolTrace", MutoolTrace}};
+    for (const pdfbench::Contender& contender : texts) {
+        const pdfbench::Run run = contender.run;
+        auto* bench = benchmark::RegisterBenchmark(
+            (std::string("FirstText/") + contender.name).c_str(), [run](benchmark::State& state) {
+                pdfbench::MeasureFile(state, run, FirstTextOf(static_cast<int>(state.range(0))), 1);
+            });
+        for (int kind : {0, 1}) bench->Arg(kind);
+        bench->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+    }
+    const pdfbench::Contender lookups[] = {{"Ours", OursFirstLookup}, {"fc-match", FcMatch}};
+    for (const pdfbench::Contender& contender : lookups) {
+        const pdfbench::Run run = contender.run;
+        benchmark::RegisterBenchmark(
+            (std::string("FirstFontLookup/") + contender.name).c_str(),
+            [run](benchmark::State& state) { pdfbench::MeasureFile(state, run, FirstTextOf(0), 1); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(5);
+    }
+    return 2;
+}();
 
 const int registered = [] {
     const pdfbench::Contender contenders[] = {

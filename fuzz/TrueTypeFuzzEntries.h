@@ -34,7 +34,8 @@ inline bool FuzzGSUBTable(const uint8_t* data, size_t size) {
 
 // Opens the bytes as a TrueType font from memory and walks its tables: the
 // Unicode values of the glyphs (the first 4096) both ways in every lookup
-// mode, names, styles, the built-in encoding and the vertical forms.
+// mode, names, whether they exist, styles, the built-in encoding and the
+// vertical forms.
 inline bool FuzzTrueTypeFont(const uint8_t* data, size_t size) {
     static const bool started = GFLib::Initialize();
     (void)started;
@@ -65,6 +66,10 @@ inline bool FuzzTrueTypeFont(const uint8_t* data, size_t size) {
                     return false;
             }
         }
+        // Glyph existence read from 'loca' and 'glyf' alone, components
+        // followed: within the font only.
+        for (int32_t g = 0; g < count && g < 4096; ++g) font->HasGlyph(g);
+        if (font->HasGlyph(-1) || font->HasGlyph(count)) return false;
         font->HasVerticalGlyphs(1);
         GArray<GString> names;
         font->GetNames(names);

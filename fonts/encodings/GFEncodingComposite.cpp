@@ -457,7 +457,9 @@ bool GFEncodingComposite::GetGlyphIndexForCID(int32_t cid, int32_t& gid) const {
     }
     if (found < 0 || found >= font.GetGlyphCount()) return false;
     gid = found;
-    return font.GetGlyph(found).IsLoaded();
+    // From the font's tables: building the outline only to learn that it
+    // loads costs most of a large subset.
+    return font.HasGlyph(found);
 }
 
 void GFEncodingComposite::GetCIDSystemInfo(GBuffer& outRegistry, GBuffer& outOrdering, int64_t& outSupplement,

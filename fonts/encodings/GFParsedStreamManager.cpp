@@ -9,6 +9,7 @@
 #include "fonts/encodings/GFCMapUnicode.h"
 #include "fonts/encodings/GFCachePSMF.h"
 #include "fonts/encodings/GFParsedStream.h"
+#include "fonts/encodings/GFPredefinedCMaps.h"
 #include "fonts/encodings/GFStreamKind.h"
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFFileManager.h"
@@ -113,6 +114,8 @@ void GFParsedStreamManagerFiles::SetFileManager(std::unique_ptr<GFFileManager> m
 
 bool GFParsedStreamManagerFiles::Find(const GBuffer& name, const GName& kind, GFParsedStream& out,
                                       bool acceptCIDFonts) {
+    // The CMaps the library holds need no file.
+    if (GFStreamKind::Includes(kind, GFStreamKind::CMapCID()) && OpenBuiltInCMap(name, out)) return true;
     std::shared_ptr<GFFileManager> manager = files->Get();
     if (!manager) return false;
     GRef<GFFileInfo> entry = manager->Find(name, kind, acceptCIDFonts);

@@ -1,7 +1,10 @@
 #include "fonts/encodings/GFPredefinedCMaps.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "base/core/GString.h"
@@ -10,6 +13,7 @@
 #include "fonts/encodings/GFCMapUnicode.h"
 #include "fonts/encodings/GFEncodingComposite.h"
 #include "fonts/encodings/GFEncodingUnicode.h"
+#include "fonts/encodings/GFParsedStream.h"
 #include "fonts/encodings/GFParsedStreamManager.h"
 #include "fonts/encodings/GFSimpleEncodingSetUp.h"
 #include "fonts/encodings/GFStreamKind.h"
@@ -80,7 +84,47 @@ const GArray<GBuffer>& OrDefault(const GArray<GBuffer>& prefixes) {
     return prefixes.GetCount() == 0 ? GetDefaultCMapPrefixes() : prefixes;
 }
 
+// The source of Identity-H or Identity-V: the published resource without
+// its comments.
+std::unique_ptr<GBuffer> IdentitySource(bool vertical) {
+    std::string text =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo 3 dict dup begin\n  /Registry (Adobe) def\n  /Ordering (Identity) def\n"
+        "  /Supplement 0 def\nend def\n";
+    text += vertical ? "/CMapName /Identity-V def\n" : "/CMapName /Identity-H def\n";
+    text += "/CMapVersion 10.003 def\n/CMapType 1 def\n";
+    text += vertical ? "/XUID [1 10 25404 9991] def\n/WMode 1 def\n/Identity-H usecmap\n"
+                     : "/XUID [1 10 25404 9999] def\n/WMode 0 def\n"
+                       "1 begincodespacerange\n  <0000> <FFFF>\nendcodespacerange\n";
+    // 256 ranges of 256 codes, at most 100 to a section.
+    for (int block = 0; !vertical && block < 256; block += 100) {
+        const int count = std::min(100, 256 - block);
+        text += std::to_string(count) + " begincidrange\n";
+        for (int i = block; i < block + count; ++i) {
+            char line[40];
+            std::snprintf(line, sizeof line, "<%02x00> <%02xff> %d\n", i, i, i * 256);
+            text += line;
+        }
+        text += "endcidrange\n";
+    }
+    text += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return std::make_unique<GBuffer>(text.data(), static_cast<int>(text.size()));
+}
+
 }  // namespace
+
+bool OpenBuiltInCMap(const GBuffer& name, GFParsedStream& out) {
+    const bool horizontal = name == GBuffer("Identity-H");
+    if (!horizontal && name != GBuffer("Identity-V")) return false;
+    out.Assign(GFParsedStream(IdentitySource(!horizontal)));
+    return true;
+}
+
+bool GetBuiltInCMapWMode(const GBuffer& name, int32_t& wmode) {
+    if (name != GBuffer("Identity-H") && name != GBuffer("Identity-V")) return false;
+    wmode = name == GBuffer("Identity-V") ? 1 : 0;
+    return true;
+}
 
 const GArray<GBuffer>& GetDefaultCMapPrefixes() {
     static GArray<GBuffer> prefixes;

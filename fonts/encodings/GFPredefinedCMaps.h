@@ -8,6 +8,7 @@
 class GFCMap;
 class GFCMapCID;
 class GFCMapUnicode;
+class GFParsedStream;
 class GFParsedStreamManager;
 
 // The predefined CMaps of character collections, found by name through a
@@ -17,6 +18,14 @@ class GFParsedStreamManager;
 // then the UTF-16 CMaps of Japan1, GB1, Japan2, Korea1 and CNS1. A name is a
 // prefix with "-H" or "-V". Filled once, on first use, safe on any thread.
 const GArray<GBuffer>& GetDefaultCMapPrefixes();
+
+// The predefined CMaps the library holds itself, found without a file:
+// Identity-H and Identity-V (which uses Identity-H), as Adobe publishes
+// them. False, out untouched, for any other name.
+bool OpenBuiltInCMap(const GBuffer& name, GFParsedStream& out);
+// The writing mode of a CMap the library holds, without reading it; false,
+// wmode untouched, for any other name.
+bool GetBuiltInCMapWMode(const GBuffer& name, int32_t& wmode);
 
 // The name of the Unicode-to-CID CMap of an Adobe collection in a writing
 // mode; false for other collections.

@@ -332,8 +332,16 @@ bool GFSubsetterTT::AddGlyphs(const GBuffer& text, const GFSubsetEncoding& encod
     if (!mapped) includeCmapAndPost = true;
     GArray<GCharCode> codes;
     const bool complete = encoding.SplitCodes(text, codes);
+    // A broken glyph stays empty and the rest of the text goes on, as a
+    // rasteriser draws the glyphs around it.
     for (const GCharCode& code : codes) {
-        if (!AddGlyph(std::max(encoding.CodeToGID(code), 0), report)) return false;
+        GFReport glyph;
+        if (AddGlyph(std::max(encoding.CodeToGID(code), 0), glyph)) {
+            report.AddReport(glyph);
+            continue;
+        }
+        for (const GLocalizedString& message : glyph.GetErrors()) report.AddWarning(message);
+        for (const GLocalizedString& message : glyph.GetWarnings()) report.AddWarning(message);
     }
     if (!complete) {
         report.AddErrorCode(GFMessage::kCharStringToCodes);
@@ -376,6 +384,9 @@ void GFSubsetterTT::BuildGlyfAndLoca(GFTTTableMap& tables) const {
         if (locaFormat == 0 && newGlyf.GetLength() % 2 != 0) newGlyf += '\0';
     }
     if (n > 0) putLocation(static_cast<uint32_t>(newGlyf.GetLength()));
+    // Sanitizers refuse an empty 'glyf' beside glyph locations; one byte
+    // after the last location changes no glyph.
+    if (n > 0 && newGlyf.GetLength() == 0) newGlyf += '\0';
     tables.Set(kGlyf, Hold(std::move(newGlyf)));
     tables.Set(kLoca, Hold(std::move(newLoca)));
 }

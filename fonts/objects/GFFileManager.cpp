@@ -19,11 +19,44 @@
 #include "fonts/objects/GFFont.h"
 #include "fonts/objects/GFFontCFF.h"
 #include "fonts/objects/GFFontCollection.h"
+#include "fonts/objects/GFInstalledFonts.h"
 
 GFFileInfo::GFFileInfo(const GPathName& p, int32_t index, const GName& t, bool cid, int32_t glyphs)
-    : path(p), collectionIndex(index), type(t), cidKeyed(cid), glyphCount(glyphs) {}
+    : path(p), collectionIndex(index), type(t), cidKeyed(cid), glyphCount(glyphs) {
+    std::call_once(detailsRead, [] {});
+}
+
+GFFileInfo::GFFileInfo(const GPathName& p, int32_t index, const GName& t)
+    : path(p), collectionIndex(index), type(t), cidKeyed(false), glyphCount(0) {}
 
 GFFileInfo::~GFFileInfo() = default;
+
+bool GFFileInfo::IsCIDFont() const {
+    // Only a CFF font may be CID-keyed.
+    if (!GFStreamKind::Includes(GFStreamKind::FontCFF(), type)) return cidKeyed;
+    std::call_once(detailsRead, [this] { ReadDetails(); });
+    return cidKeyed;
+}
+
+int32_t GFFileInfo::GetGlyphCount() const {
+    std::call_once(detailsRead, [this] { ReadDetails(); });
+    return glyphCount;
+}
+
+void GFFileInfo::ReadDetails() const {
+    try {
+        GFFont font;
+        if (collectionIndex >= 0) {
+            font = GFFontCollection(path).GetMember(collectionIndex);
+        } else {
+            font = GFFont(GFParsedStream(path));
+        }
+        cidKeyed = GFFontCFF::IsTypeOf(font) && GFFontCFF(font).GetFontImp().IsCIDKeyed();
+        glyphCount = font.GetGlyphCount();
+    } catch (const GException&) {
+        // A file that cannot be read any more keeps the defaults.
+    }
+}
 
 namespace {
 
@@ -43,7 +76,7 @@ void Enter(Files& files, GBuffer key, GRef<GFFileInfo> file) {
     list->Append(std::move(file));
 }
 
-bool Contains(const GBuffer& bytes, const char* text) { return bytes.Find(GBuffer(text), 0) >= 0; }
+bool Holds(const GBuffer& bytes, const char* text) { return bytes.Find(GBuffer(text), 0) >= 0; }
 
 // The first position of text in bytes, or the length of bytes.
 int32_t FirstOf(const GBuffer& bytes, const char* text) {
@@ -72,23 +105,31 @@ void EnterFont(Files& files, const GPathName& path) {
     }
 }
 
-// A PostScript CMap resource, entered under its file name; its kind is the
-// kind of its first mapping section (CID CMaps may have none).
 void EnterCMap(Files& files, const GPathName& path) {
+    GRef<GFFileInfo> cmap = GFFileManager::ReadCMapFile(path);
+    GBuffer name;
+    if (!cmap || path.GetName().ConvertTo(name, GEncoding::GetASCII()) != 1) return;
+    Enter(files, name, std::move(cmap));
+}
+
+}  // namespace
+
+// Its kind is the kind of its first mapping section (CID CMaps may have
+// none).
+GRef<GFFileInfo> GFFileManager::ReadCMapFile(const GPathName& path) {
     GBuffer head;
     GFileInStream(path).Read(head, kCMapPeek);
-    if (!Contains(head, "begincmap")) return;
+    if (!Holds(head, "begincmap")) return {};
     int32_t cid = std::min({FirstOf(head, "begincidrange"), FirstOf(head, "begincidchar"),
                             FirstOf(head, "beginnotdefrange"), FirstOf(head, "beginnotdefchar")});
     int32_t unicode = std::min(FirstOf(head, "beginbfrange"), FirstOf(head, "beginbfchar"));
     const GName& type = unicode < cid ? GFStreamKind::CMapUnicode() : GFStreamKind::CMapCID();
-    GBuffer name;
-    if (path.GetName().ConvertTo(name, GEncoding::GetASCII()) != 1) return;
-    Enter(files, name, GRef<GFFileInfo>(new GFFileInfo(path, -1, type, false, 0)));
+    return GRef<GFFileInfo>(new GFFileInfo(path, -1, type, false, 0));
 }
 
-bool IsFontExtension(const GString& extension) {
-    GString lower(extension);
+bool GFFileManager::IsFontFile(const GPathName& path) {
+    if (!path.HasExtension()) return false;
+    GString lower(path.GetExtension());
     lower.ToLower();
     GBuffer ext;
     lower.ConvertTo(ext, GEncoding::GetASCII());
@@ -98,8 +139,6 @@ bool IsFontExtension(const GString& extension) {
     return false;
 }
 
-}  // namespace
-
 struct GFFileManager::Index {
     mutable std::mutex lock;
     Files added;
@@ -107,21 +146,15 @@ struct GFFileManager::Index {
     GArray<GPathName> folders;
     Files scanned;
     bool isScanned = false;
-    // The default folders are read on first use.
-    bool defaultFolders = false;
+    // Over the process's installed fonts instead of folders of its own.
+    bool installed = false;
     GSet<const GFFileInfo*> addedMembers;
     GSet<const GFFileInfo*> scannedMembers;
 
     // With the lock held.
-    void ResolveFolders() {
-        if (!defaultFolders) return;
-        defaultFolders = false;
-        folders = GetDefaultFolders();
-    }
     void Scan() {
-        if (isScanned) return;
+        if (isScanned || installed) return;
         isScanned = true;
-        ResolveFolders();
         scanned = Files();
         scannedMembers.RemoveAll();
         GSet<GBuffer> seen;
@@ -138,7 +171,7 @@ struct GFFileManager::Index {
                     try {
                         if (!path.HasExtension()) {
                             EnterCMap(scanned, path);
-                        } else if (IsFontExtension(path.GetExtension())) {
+                        } else if (IsFontFile(path)) {
                             EnterFont(scanned, path);
                         }
                     } catch (const GException&) {
@@ -171,24 +204,33 @@ void GFFileManager::Add(const GBuffer& name, GRef<GFFileInfo> file) {
 GRef<GFFileInfo> GFFileManager::Find(const GBuffer& name, const GName& kind, bool acceptCIDFonts) const {
     GBuffer key(name);
     GFParsedStream::NormalizeFontName(key);
-    std::lock_guard<std::mutex> guard(index->lock);
-    index->Scan();
-    for (const Files* files : {&index->added, &index->scanned}) {
-        const GArray<GRef<GFFileInfo>>* list = files->Find(key);
-        if (!list) continue;
-        for (const GRef<GFFileInfo>& file : *list) {
-            if (!GFStreamKind::Includes(kind, file->GetType())) continue;
-            if (file->IsCIDFont() && !acceptCIDFonts) continue;
-            return file;
+    bool installed = false;
+    {
+        std::lock_guard<std::mutex> guard(index->lock);
+        index->Scan();
+        installed = index->installed;
+        for (const Files* files : {&index->added, &index->scanned}) {
+            const GArray<GRef<GFFileInfo>>* list = files->Find(key);
+            if (!list) continue;
+            for (const GRef<GFFileInfo>& file : *list) {
+                if (!GFStreamKind::Includes(kind, file->GetType())) continue;
+                if (!acceptCIDFonts && file->IsCIDFont()) continue;
+                return file;
+            }
         }
     }
-    return {};
+    return installed ? GFInstalledFonts::Get().Find(key, kind, acceptCIDFonts) : GRef<GFFileInfo>();
 }
 
 bool GFFileManager::Contains(const GFFileInfo& file) const {
-    std::lock_guard<std::mutex> guard(index->lock);
-    index->Scan();
-    return index->addedMembers.Find(&file) || index->scannedMembers.Find(&file);
+    bool installed = false;
+    {
+        std::lock_guard<std::mutex> guard(index->lock);
+        index->Scan();
+        if (index->addedMembers.Find(&file) || index->scannedMembers.Find(&file)) return true;
+        installed = index->installed;
+    }
+    return installed && GFInstalledFonts::Get().Contains(file);
 }
 
 void GFFileManager::SetFolders(const GArray<GPathName>& folders) {
@@ -196,58 +238,28 @@ void GFFileManager::SetFolders(const GArray<GPathName>& folders) {
     index->scannedMembers.RemoveAll();
     index->scanned = Files();
     index->folders = folders;
-    index->defaultFolders = false;
+    index->installed = false;
     index->isScanned = false;
 }
 
 GArray<GPathName> GFFileManager::GetFolders() const {
-    std::lock_guard<std::mutex> guard(index->lock);
-    index->ResolveFolders();
-    return index->folders;
+    {
+        std::lock_guard<std::mutex> guard(index->lock);
+        if (!index->installed) return index->folders;
+    }
+    return GetDefaultFolders();
 }
 
 std::unique_ptr<GFFileManager> GFFileManager::MakeForInstalledFonts() {
     auto files = std::make_unique<GFFileManager>();
-    files->index->defaultFolders = true;
+    files->index->installed = true;
     return files;
 }
 
+void GFFileManager::RefreshInstalledFonts() { GFInstalledFonts::Get().Refresh(); }
+
 bool GFFileManager::FindMetricCompatibleFont(const char* family, bool bold, bool italic, GBuffer& name) {
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (config == nullptr) return false;
-    bool found = false;
-    FcPattern* pattern = FcPatternCreate();
-    FcPattern* match = nullptr;
-    if (pattern != nullptr) {
-        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
-        FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        match = FcFontMatch(config, pattern, &result);
-    }
-    FcChar8* matched = nullptr;
-    FcChar8* postscript = nullptr;
-    if (match != nullptr && FcPatternGetString(match, FC_FAMILY, 0, &matched) == FcResultMatch &&
-        FcPatternGetString(match, FC_POSTSCRIPT_NAME, 0, &postscript) == FcResultMatch) {
-        // The metric aliases are bound strongly to the family asked for;
-        // the generic fallbacks come weakly after them.
-        FcValue value;
-        FcValueBinding binding = FcValueBindingWeak;
-        for (int i = 0;
-             !found && FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch;
-             ++i) {
-            if (binding == FcValueBindingStrong && value.type == FcTypeString &&
-                FcStrCmpIgnoreCase(value.u.s, matched) == 0)
-                found = true;
-        }
-        if (found) name = GBuffer(reinterpret_cast<const char*>(postscript));
-    }
-    if (match != nullptr) FcPatternDestroy(match);
-    if (pattern != nullptr) FcPatternDestroy(pattern);
-    FcConfigDestroy(config);
-    return found;
+    return GFInstalledFonts::Get().FindMetricCompatibleFont(family, bold, italic, name);
 }
 
 GArray<GPathName> GFFileManager::GetDefaultFolders() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "base/core/GArray.h"
 #include "base/core/GName.h"
@@ -18,20 +19,27 @@ public:
     // collectionIndex is negative for a file that is not a collection.
     GFFileInfo(const GPathName& path, int32_t collectionIndex, const GName& type, bool cidKeyed,
                int32_t glyphCount);
+    // A record whose CID keying (for a CFF font) and glyph count are read
+    // from the file on the first ask, so that listing fonts opens none.
+    GFFileInfo(const GPathName& path, int32_t collectionIndex, const GName& type);
     ~GFFileInfo() override;
 
     const GPathName& GetFilePath() const { return path; }
     int32_t GetCollectionIndex() const { return collectionIndex; }
     const GName& GetType() const { return type; }
-    bool IsCIDFont() const { return cidKeyed; }
-    int32_t GetGlyphCount() const { return glyphCount; }
+    bool IsCIDFont() const;
+    // 0 when the file cannot be read.
+    int32_t GetGlyphCount() const;
 
 private:
+    void ReadDetails() const;
+
     GPathName path;
     int32_t collectionIndex;
     GName type;
-    bool cidKeyed;
-    int32_t glyphCount;
+    mutable std::once_flag detailsRead;
+    mutable bool cidKeyed;
+    mutable int32_t glyphCount;
 };
 
 // An index of font files by font name. Names are looked up in the index
@@ -40,7 +48,8 @@ private:
 // those of a list of folders (their subfolders too) on the first Find or
 // Contains: each font file (.ttf, .otf, .ttc, .otc, .pfb, .pfa, .t1) under
 // the PostScript name of each of its faces, and each PostScript CMap
-// resource (a file without extension) under its file name.
+// resource (a file without extension) under its file name. The manager of
+// the installed fonts takes them from the process's shared index instead.
 //
 // Safe on any thread.
 class GFFileManager {
@@ -70,12 +79,21 @@ public:
     // aliases put in the place of family in that style (for "Helvetica" bold
     // "NimbusSans-Bold"): a family it binds strongly to the one asked for,
     // never one of its fallbacks. False, name untouched, when there is none.
-    // Reads the configuration and the font cache each time: callers keep
-    // the answer.
+    // Asks the process's index of installed fonts, which keeps the answer.
     static bool FindMetricCompatibleFont(const char* family, bool bold, bool italic, GBuffer& name);
-    // A manager over the default folders, asked for on its first Find (the
-    // configuration is not read before a font is looked for).
+    // A manager over the process's index of installed fonts and CMaps
+    // (GFInstalledFonts), shared with every other such manager and read on
+    // the first Find; SetFolders turns it into a manager of those folders.
     static std::unique_ptr<GFFileManager> MakeForInstalledFonts();
+    // The installed fonts and CMaps are read again on their next lookup, for
+    // every manager over them.
+    static void RefreshInstalledFonts();
+
+    // Whether the path names a font file of a kind the folders are read for.
+    static bool IsFontFile(const GPathName& path);
+    // The record of a PostScript CMap resource, under its file name; null
+    // when the file is no CMap. Reads the head of the file.
+    static GRef<GFFileInfo> ReadCMapFile(const GPathName& path);
 
 private:
     struct Index;

@@ -141,6 +141,8 @@ bool GFFont::GetFamilyName(GString& name) const { return GetFontImp().GetFamilyN
 
 GFGlyph GFFont::GetGlyph(int32_t index) const { return GetFontImp().GetGlyph(index); }
 
+bool GFFont::HasGlyph(int32_t index) const { return GetFontImp().HasGlyph(index); }
+
 void GFFont::SetEmbeddingPermissionsApplied(bool applied) { permissionsApplied = applied; }
 
 bool GFFont::AreEmbeddingPermissionsApplied() { return permissionsApplied; }

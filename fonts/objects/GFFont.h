@@ -81,6 +81,9 @@ public:
     // The glyph of an index, loaded once: GFException 700050 outside the
     // font. A glyph FreeType cannot load is an error glyph (IsLoaded false).
     GFGlyph GetGlyph(int32_t index) const;
+    // Whether the glyph of an index would load, answered from the font's
+    // tables without building its outline; false outside the font.
+    bool HasGlyph(int32_t index) const;
 
     static const GName& GetKindName();
 

@@ -153,6 +153,8 @@ FT_StreamRec_* GFFontImp::GetFaceStream() const { return face->GetStream(); }
 
 int32_t GFFontImp::GetGlyphCount() const { return static_cast<int32_t>(face->Get()->num_glyphs); }
 
+bool GFFontImp::HasGlyph(int32_t glyph) const { return glyph >= 0 && glyph < GetGlyphCount(); }
+
 GRect GFFontImp::GetBoundingBox() const {
     Lock lock(*this);
     const FT_BBox& box = face->Get()->bbox;
@@ -455,6 +457,13 @@ bool GFFontImp::GetGlyphNameUnicode(int32_t glyph, uint32_t& unicode) const {
     GCharCode code;
     GEncoding::GetUnicode()->GetCharCode(name, code);
     return UnicodeValue(code, unicode);
+}
+
+int32_t GFFontImp::GetLoadedGlyphCount() const {
+    Lock lock(*this);
+    int32_t loaded = 0;
+    for (const GFGlyph& glyph : state->glyphs) loaded += glyph.IsValid() ? 1 : 0;
+    return loaded;
 }
 
 GFGlyph GFFontImp::GetGlyph(int32_t index) const {

@@ -67,9 +67,14 @@ public:
     // lookups are suspended.
     virtual bool GetGlyphIndexFromUnicode(uint32_t unicode, int32_t lookupMode, int32_t& glyph) const;
     virtual bool GetGlyphUnicodes(int32_t glyph, int32_t lookupMode, uint32_t& unicode) const;
+    // Whether the glyph loads, from the tables alone: the base knows only
+    // the glyph count.
+    virtual bool HasGlyph(int32_t glyph) const;
 
     // The glyph of an index (0 to the count - 1), from the cache or loaded.
     GFGlyph GetGlyph(int32_t glyph) const;
+    // How many glyphs were loaded so far (a seam for tests of what loads).
+    int32_t GetLoadedGlyphCount() const;
     // The face's PostScript name; empty when it has none.
     GString GetPostScriptName() const;
     // The Unicode value of the glyph's own name; false when it has none.

@@ -6,12 +6,14 @@
 #include FT_TRUETYPE_TAGS_H
 
 #include <algorithm>
+#include <vector>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GCharCode.h"
 #include "base/core/GSet.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
+#include "fonts/encodings/GFSfntBytes.h"
 #include "fonts/encodings/GFStreamKind.h"
 #include "fonts/encodings/GFStripperTTC.h"
 #include "fonts/objects/GFException.h"
@@ -177,6 +179,90 @@ bool GFFontTrueTypeImp::GetGlyphUnicodes(int32_t glyph, int32_t lookupMode, uint
     Lock lock(*this);
     LoadCharMaps();
     return FindIn(lookupMode, primaryGlyphToCode, secondaryGlyphToCode, glyph, unicode);
+}
+
+void GFFontTrueTypeImp::LoadLocations() const {
+    if (locationsLoaded) return;
+    locationsLoaded = true;
+    FT_Face face = GetFace();
+    const TT_Header* head = static_cast<const TT_Header*>(FT_Get_Sfnt_Table(face, FT_SFNT_HEAD));
+    FT_ULong length = 0;
+    if (!head || FT_Load_Sfnt_Table(face, TTAG_loca, 0, nullptr, &length) != 0) return;
+    GBuffer bytes;
+    bytes.SetLength(static_cast<int>(std::min<FT_ULong>(length, INT32_MAX)));
+    length = static_cast<FT_ULong>(bytes.GetLength());
+    if (FT_Load_Sfnt_Table(face, TTAG_loca, 0, reinterpret_cast<FT_Byte*>(bytes.GetWritableData()),
+                           &length) != 0)
+        return;
+    const bool shortForm = head->Index_To_Loc_Format == 0;
+    const int32_t width = shortForm ? 2 : 4;
+    locations.SetSize(bytes.GetLength() / width);
+    for (int32_t i = 0; i < locations.GetCount(); ++i) {
+        const char* at = bytes.GetData() + width * i;
+        locations[i] = shortForm ? 2u * GFSfnt::Get16(at) : GFSfnt::Get32(at);
+    }
+    FT_ULong glyf = 0;
+    if (FT_Load_Sfnt_Table(face, TTAG_glyf, 0, nullptr, &glyf) == 0)
+        glyfLength = static_cast<uint32_t>(std::min<FT_ULong>(glyf, UINT32_MAX));
+}
+
+bool GFFontTrueTypeImp::ReadGlyph(int32_t glyph, GBuffer& record) const {
+    // FreeType reads a glyph whose locations lie outside 'glyf' as empty.
+    if (glyph + 1 >= locations.GetCount()) return false;
+    const uint32_t start = locations[glyph];
+    uint32_t end = locations[glyph + 1];
+    if (start > glyfLength) return false;
+    if (end > glyfLength) {
+        if (glyph + 2 != locations.GetCount()) return false;
+        end = glyfLength;
+    }
+    if (end <= start) return false;
+    FT_ULong length = end - start;
+    record.SetLength(static_cast<int>(std::min<FT_ULong>(length, INT32_MAX)));
+    length = static_cast<FT_ULong>(record.GetLength());
+    return FT_Load_Sfnt_Table(GetFace(), TTAG_glyf, start,
+                              reinterpret_cast<FT_Byte*>(record.GetWritableData()), &length) == 0;
+}
+
+bool GFFontTrueTypeImp::HasGlyph(int32_t glyph) const {
+    if (!GFFontImp::HasGlyph(glyph)) return false;
+    Lock lock(*this);
+    LoadLocations();
+    const int32_t count = GetGlyphCount();
+    // A composite's components, walked with a list rather than recursion,
+    // at most as deep as FreeType follows them.
+    constexpr size_t kMaxDepth = 100;
+    // A component met before is not read again, so that shared components
+    // cost once.
+    std::vector<std::pair<int32_t, size_t>> open{{glyph, 0}};
+    GSet<int32_t> seen;
+    GBuffer record;
+    while (!open.empty()) {
+        const auto [current, depth] = open.back();
+        open.pop_back();
+        if (current < 0 || current >= count || depth > kMaxDepth) return false;
+        if (seen.Find(current)) continue;
+        seen.Insert(current);
+        if (!ReadGlyph(current, record)) continue;
+        const int32_t size = record.GetLength();
+        if (size < 10) return false;
+        const char* data = record.GetData();
+        const int16_t contours = static_cast<int16_t>(GFSfnt::Get16(data));
+        if (contours >= 0) {
+            // The contour ends and the instruction length must fit.
+            if (10 + 2 * static_cast<int64_t>(contours) + 2 > size) return false;
+            continue;
+        }
+        for (int32_t at = 10;;) {
+            if (at + 4 > size) return false;
+            const uint16_t flags = GFSfnt::Get16(data + at);
+            open.emplace_back(GFSfnt::Get16(data + at + 2), depth + 1);
+            at += 4 + ((flags & 0x01) ? 4 : 2);
+            at += (flags & 0x08) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+            if (!(flags & 0x20)) break;
+        }
+    }
+    return true;
 }
 
 bool GFFontTrueTypeImp::GetGlyphName(int32_t glyph, int32_t lookupMode, GBuffer& name) const {

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 
+#include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
 #include "fonts/objects/GFFont.h"
 #include "fonts/objects/GFFontImp.h"
@@ -47,6 +48,10 @@ public:
     void GetFontProgram(std::unique_ptr<GInStream>& program, GName& kind) const override;
     bool GetGlyphIndexFromUnicode(uint32_t unicode, int32_t lookupMode, int32_t& glyph) const override;
     bool GetGlyphUnicodes(int32_t glyph, int32_t lookupMode, uint32_t& unicode) const override;
+    // A glyph loads when its 'glyf' record can be read as FreeType reads
+    // it: locations outside the table give an empty glyph, a composite
+    // must name glyphs of the font that load.
+    bool HasGlyph(int32_t glyph) const override;
 
     // Glyph to substitute; kind 1 holds the vertical forms, any other kind
     // nothing. Made on first request.
@@ -61,6 +66,14 @@ public:
 private:
     void LoadCharMaps() const;
     void AddSubstituteUnicodes(int32_t kind) const;
+    void LoadLocations() const;
+    // The glyph's record; false when it is empty.
+    bool ReadGlyph(int32_t glyph, GBuffer& record) const;
+
+    mutable bool locationsLoaded = false;
+    // The 'loca' offsets in bytes, and the length of 'glyf'.
+    mutable GArray<uint32_t> locations;
+    mutable uint32_t glyfLength = 0;
 
     mutable int32_t glyphNameState = 1;
     mutable bool charMapsLoaded = false;

@@ -79,16 +79,15 @@ void GOTextIterator::LoadMetrics() {
         double w1y = 0, vx = 0, vy = 0;
         composite->GetVerticalMetrics(cid, w1y, vx, vy);
         verticalAdvance = w1y * verticalScale;
-        double l = 0, b = 0, r = 0, t = 0;
-        composite->GetCIDGlyphBounds(cid, l, b, r, t);
-        glyphBox = GRect{l, b, r, t};
+        boxLoaded = false;
         originX = vertical ? -vx / 1000 : 0;
         originY = vertical ? -vy / 1000 : 0;
         return;
     }
-    double width = 0;
-    glyphBox = GRect();
-    if (font != nullptr) font->GetGlyphMetrics(code, width, glyphBox);
+    double widths[2] = {0, 0};
+    if (font != nullptr) font->GetWidths(charCode, widths);
+    const double width = widths[0];
+    boxLoaded = false;
     // The advance is the x part of the font matrix applied to (w, 0).
     glyphWidth = width * fontMatrix.a;
 }
@@ -136,6 +135,21 @@ bool GOTextIterator::Next() {
     }
     LoadMetrics();
     return true;
+}
+
+const GRect& GOTextIterator::GetGlyphBox() const {
+    if (boxLoaded) return glyphBox;
+    boxLoaded = true;
+    glyphBox = GRect();
+    if (composite) {
+        double l = 0, b = 0, r = 0, t = 0;
+        composite->GetCIDGlyphBounds(cids[codeIndex], l, b, r, t);
+        glyphBox = GRect{l, b, r, t};
+    } else if (font != nullptr) {
+        double width = 0;
+        font->GetGlyphMetrics(code, width, glyphBox);
+    }
+    return glyphBox;
 }
 
 GMatrix GOTextIterator::GetGlyphMatrix() const {

@@ -49,8 +49,9 @@ public:
     // The glyph's text space (after the font matrix) into the run's space:
     // size and scaling, rise, then Tm.
     GMatrix GetGlyphMatrix() const;
-    // In glyph space, as the font gives it.
-    const GRect& GetGlyphBox() const { return glyphBox; }
+    // In glyph space, as the font gives it; asked of the font only here, as
+    // a walk for advances alone must not load a font program for boxes.
+    const GRect& GetGlyphBox() const;
     // Null without one; held until the next glyph.
     const GPathBuffer* GetGlyphOutline();
     int32_t GetGlyphStatus() const;
@@ -78,7 +79,8 @@ private:
     double glyphWidth = 0;
     GMatrix fontMatrix;
     GMatrix textMatrix;
-    GRect glyphBox;
+    mutable GRect glyphBox;
+    mutable bool boxLoaded = false;
     double fontSize;
     double charSpacing;
     double wordSpacing;

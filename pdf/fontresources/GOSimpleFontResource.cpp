@@ -173,6 +173,15 @@ void GOSimpleFontResource::LoadWidths() const {
         count = widths.GetCount();
     }
     const int32_t standard = hasWidths ? -1 : StandardMetricsIndex();
+    // The codes' glyph names as the font dictionary gives them, without the
+    // program; null where they come from the font's own encoding.
+    const bool metrics = standard >= 0 && GetFontType() != kTrueType;
+    GRef<GFEncodingSimple> names;
+    if (metrics) {
+        names = GMakeRef<GFEncodingSimple>();
+        ReadEncoding(*names);
+        if (names->GetBaseEncodingName() == GBuffer("BuiltInEncoding")) names = nullptr;
+    }
     for (int32_t code = 0; code < 256; ++code) {
         double width = missing;
         if (code >= from && code <= to) {
@@ -182,7 +191,7 @@ void GOSimpleFontResource::LoadWidths() const {
                     width = GANumber(widths.Get(i)).GetValue();
                     if (width < 0) width = missing;
                 }
-            } else {
+            } else if (!metrics || !StandardWidth(names.Get(), standard, static_cast<uint8_t>(code), width)) {
                 GFGlyph glyph;
                 bool found = false;
                 try {
@@ -190,17 +199,7 @@ void GOSimpleFontResource::LoadWidths() const {
                 } catch (const GException&) {
                     found = false;
                 }
-                if (found && glyph.GetWidth() >= 0) {
-                    width = glyph.GetWidth();
-                } else if (standard >= 0) {
-                    GBuffer name;
-                    double known = 0;
-                    const uint8_t byte = static_cast<uint8_t>(code);
-                    if ((GetEncoding()->ByteToGlyphName(byte, name) &&
-                         GOStandardFontMetrics::GetWidth(standard, name, known)) ||
-                        GOStandardFontMetrics::GetWidthOfCode(standard, byte, known))
-                        width = known;
-                }
+                if (found && glyph.GetWidth() >= 0) width = glyph.GetWidth();
             }
         }
         table[code] = width;
@@ -212,10 +211,29 @@ void GOSimpleFontResource::LoadWidths() const {
     TouchLoadedFont();
 }
 
+bool GOSimpleFontResource::StandardWidth(const GFEncodingSimple* names, int32_t standard, uint8_t code,
+                                         double& width) const {
+    // The metrics are those of the installed substitutes: asking them first
+    // spares the lookup and opening of a font program. A code without a
+    // glyph name reaches no glyph in either.
+    if (!names) {
+        // The font's own encoding: the metrics hold Symbol's and
+        // ZapfDingbats', the program any other.
+        if (!GOStandardFontMetrics::GetFont(standard).codeWidths) return false;
+        if (!GOStandardFontMetrics::GetWidthOfCode(standard, code, width)) width = GetMissingWidth();
+        return true;
+    }
+    GBuffer name;
+    if (!names->ByteToGlyphName(code, name) || name.GetLength() == 0) {
+        if (!GOStandardFontMetrics::GetWidthOfCode(standard, code, width)) width = GetMissingWidth();
+        return true;
+    }
+    return GOStandardFontMetrics::GetWidth(standard, name, width) ||
+           GOStandardFontMetrics::GetWidthOfCode(standard, code, width);
+}
+
 int32_t GOSimpleFontResource::StandardMetricsIndex() const {
-    if (GetFontType() == kType3) return -1;
-    GFFont program;
-    if (GetFont(program)) return -1;
+    if (GetFontType() == kType3 || IsEmbedded()) return -1;
     GString name;
     try {
         GetFontName(name, true);

@@ -98,6 +98,10 @@ private:
     // The standard font whose built-in metrics stand in for a font without
     // a program (Type 3 fonts excepted); -1 for none.
     int32_t StandardMetricsIndex() const;
+    // The width of a code from the standard font's metrics, its glyph named
+    // by names (null for the font's own encoding); false, width untouched,
+    // where they have no answer.
+    bool StandardWidth(const GFEncodingSimple* names, int32_t standard, uint8_t code, double& width) const;
 
     mutable bool widthsLoaded = false;
     mutable uint8_t firstCode = 0;

@@ -105,7 +105,8 @@ GOType0FontResource::GOType0FontResource(const GOType0FontResource& source, GOCl
       widths(source.widths),
       vertical(source.vertical),
       cidSet(source.cidSet),
-      cidSetLoaded(source.cidSetLoaded) {}
+      cidSetLoaded(source.cidSetLoaded),
+      writingVertical(source.writingVertical) {}
 
 GOType0FontResource::~GOType0FontResource() = default;
 
@@ -377,8 +378,23 @@ int32_t GOType0FontResource::GetCIDCodeState(int32_t cid) const {
 }
 
 bool GOType0FontResource::IsVertical() const {
-    const GFEncodingComposite& e = GetCompositeEncoding();
-    return !e.GetCMap().IsEmpty() && e.GetCMap().GetWMode() != 0;
+    if (encoding) return !encoding->GetCMap().IsEmpty() && encoding->GetCMap().GetWMode() != 0;
+    // The writing mode is the CMap's alone: a text walk that asks for it
+    // neither finds the font program nor reads the collection's CMaps.
+    if (!writingVertical) {
+        const GAObject value = GetFontDict().Get(kEncoding);
+        int32_t wmode = 0;
+        if (value.IsOfType(kGANameType) && GetBuiltInCMapWMode(GAName(value).GetBytes(), wmode)) {
+            writingVertical = wmode != 0;
+            return *writingVertical;
+        }
+        GOFontContextScope context(this);
+        GOObjectFactory* factory = GOObjectFactory::GetInstance();
+        GFCMapCID cmap;
+        writingVertical =
+            factory && factory->GetEncodingCMap(value, cmap) && !cmap.IsEmpty() && cmap.GetWMode() != 0;
+    }
+    return *writingVertical;
 }
 
 bool GOType0FontResource::CanEmbed(int32_t& reason) const {
@@ -446,6 +462,7 @@ void GOType0FontResource::ReleaseFont() {
     cidSetLoaded = false;
     defaultWidth.reset();
     defaultVerticalAdvance.reset();
+    writingVertical.reset();
     GOFontResource::ReleaseFont();
 }
 

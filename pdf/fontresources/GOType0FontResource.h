@@ -178,4 +178,6 @@ private:
     mutable bool cidSetLoaded = false;
     mutable std::optional<double> defaultWidth;
     mutable std::optional<double> defaultVerticalAdvance;
+    // The CMap's writing mode, read alone while the encoding is not built.
+    mutable std::optional<bool> writingVertical;
 };

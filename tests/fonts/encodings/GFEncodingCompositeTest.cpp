@@ -19,6 +19,7 @@
 #include "fonts/encodings/GFPredefinedCMaps.h"
 #include "fonts/encodings/GFToUnicodeCMap.h"
 #include "fonts/objects/GFFont.h"
+#include "fonts/objects/GFFontImp.h"
 #include "fonts/objects/GFFontTrueType.h"
 #include "fonts/objects/GFMessages.h"
 #include "support/CMapTestSupport.h"
@@ -160,6 +161,21 @@ TEST(GFEncodingCompositeTest, MapRecordLookups) {
     EXPECT_TRUE(encoding.GetGlyphIndexForCID(1, gid));
     EXPECT_EQ(gid, 1);
     EXPECT_FALSE(encoding.GetGlyphIndexForCID(font.GetGlyphCount(), gid));
+}
+
+// Whether a CID's glyph exists comes from the font's tables: mapping the
+// CIDs of a large text builds no outline.
+TEST_F(CompositeTest, CIDToGIDBuildsNoOutline) {
+    FONTTEST_REQUIRE_FONT(kDroid);
+    const GFFont droid = Font(kDroid);
+    const GFEncodingComposite encoding = Encoding(droid, "Identity-H");
+    int32_t mapped = 0;
+    for (int32_t cid = 0; cid < 5000; ++cid) {
+        int32_t gid = -1;
+        if (encoding.GetGlyphIndexForCID(cid * 7, gid) && gid == cid * 7) ++mapped;
+    }
+    EXPECT_EQ(mapped, 5000);
+    EXPECT_EQ(droid.GetFontImp().GetLoadedGlyphCount(), 0);
 }
 
 // CID to GID by the kind of font and collection.

@@ -11,6 +11,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
+#include "fonts/encodings/GFCMapCID.h"
 #include "fonts/encodings/GFCachePSMF.h"
 #include "fonts/encodings/GFParsedStream.h"
 #include "fonts/encodings/GFParsedStreamManagerStack.h"
@@ -180,6 +181,47 @@ TEST_F(GFParsedStreamManagerFilesTest, FindsByNameAndKindThroughTheCache) {
     ASSERT_TRUE(manager->Find(GBuffer("DejaVuSans"), GFStreamKind::Font(), third, false));
     EXPECT_FALSE(third == out);
     EXPECT_EQ(GFParsedStreamFactory::GetOpenCount(), opened + 2);
+}
+
+// Identity-H and Identity-V need no file: a manager that knows no file
+// finds them, as poppler-data's files read.
+TEST_F(GFParsedStreamManagerFilesTest, IdentityCMapsNeedNoFile) {
+    const std::string folder = "/usr/share/poppler/cMap/";
+    if (!fs::exists(folder + "Identity-V")) GTEST_SKIP() << "poppler-data is not installed";
+    for (const char* name : {"Identity-H", "Identity-V"}) {
+        SCOPED_TRACE(name);
+        GFCMapCID held;
+        ASSERT_TRUE(manager->FindCMapCID(GBuffer(name), held));
+        GFCMapCID file{GPathName((folder + name).c_str())};
+        if (std::string(name) == "Identity-V") {
+            GFCMapCID parent{GPathName((folder + "Identity-H").c_str())};
+            file.SetUseCMap(parent);
+        }
+        GString heldName, fileName;
+        held.GetCMapName(heldName);
+        file.GetCMapName(fileName);
+        EXPECT_TRUE(heldName == fileName);
+        GBuffer registry, ordering;
+        held.GetRegistry(registry);
+        held.GetOrdering(ordering);
+        EXPECT_EQ(std::string(registry.GetCString()) + "-" + ordering.GetCString(), "Adobe-Identity");
+        EXPECT_EQ(held.GetSupplement(), file.GetSupplement());
+        EXPECT_EQ(held.GetWMode(), file.GetWMode());
+        for (const uint32_t value :
+             {0x0000u, 0x0041u, 0x00FFu, 0x0100u, 0x6400u, 0xC7FFu, 0xC800u, 0xFFFFu}) {
+            const GCharCode code(static_cast<uint16_t>(value));
+            int32_t a = -1, b = -1;
+            EXPECT_EQ(held.GetCID(code, a), file.GetCID(code, b)) << value;
+            EXPECT_EQ(a, b) << value;
+        }
+        int32_t cid = -1;
+        EXPECT_FALSE(held.GetCID(GCharCode(static_cast<uint8_t>(0x41)), cid));
+    }
+    // Other CMaps are files; another kind is not a CID CMap.
+    GFCMapCID other;
+    EXPECT_FALSE(manager->FindCMapCID(GBuffer("UniJIS-UTF16-H"), other));
+    GFParsedStream font;
+    EXPECT_FALSE(manager->Find(GBuffer("Identity-H"), GFStreamKind::Font(), font, true));
 }
 
 TEST_F(GFParsedStreamManagerFilesTest, CIDFontsOnlyWhenAccepted) {

@@ -598,3 +598,101 @@ TEST(GFSubsetterTT, CompositeChainsNeedNoStackOnASmallThread) {
         for (const int32_t g : {1, 2, 15000, 29998, 29999}) EXPECT_TRUE(subsetter.ContainsGlyph(g)) << g;
     });
 }
+
+namespace {
+
+std::string Fixture(const char* name) {
+    return std::string(testpaths::SourceDir()) + "/tests/fonts/fixtures/" + name;
+}
+
+// Glyph, glyph count and loca entries of a subset as fontTools reads it, and
+// the size of its 'glyf'.
+const char* kTablesOracle = R"(import sys
+from fontTools.ttLib import TTFont
+b = TTFont(sys.argv[1], checkChecksums=2)
+b['glyf']
+print(len(b.getGlyphOrder()), ' '.join(map(str, b['loca'])), len(b.reader['glyf']))
+)";
+
+}  // namespace
+
+TEST(GFSubsetterTT, ABrokenCompositeStaysEmptyAndTheRestOfTheTextGoesOn) {
+    // Glyph 3 names component 300 of a font of four glyphs; A (1) and B (2)
+    // are squares.
+    const std::string path = Fixture("tt-composite-bad-component.ttf");
+    const std::string original = fonttest::ReadBytes(path);
+    const GFFontTrueType font{GPathName(path.c_str())};
+    ASSERT_EQ(font.GetGlyphCount(), 4);
+    GFReport report;
+    GFSubsetterTT subsetter(font, report);
+    subsettest::EncodingStub encoding(&font, GFSubsetEncoding::kSimple, 2);
+    EXPECT_TRUE(subsetter.AddGlyphs(subsettest::TwoByteText({1, 3, 2}), encoding, report));
+    EXPECT_EQ(Errors(report), std::vector<std::string>{});
+    EXPECT_EQ(Warnings(report), std::vector<std::string>{"300 is not a valid glyph ID"});
+    for (const int32_t g : {0, 1, 2}) EXPECT_TRUE(subsetter.ContainsGlyph(g)) << g;
+    EXPECT_FALSE(subsetter.ContainsGlyph(3));
+
+    filetest::TempFolder folder("/tmp", "ttbroken");
+    const std::string file = folder.Native() + "/subset.ttf";
+    const std::string sub = Subset(subsetter);
+    fonttest::WriteBytes(file, sub);
+    std::string out;
+    if (fonttest::RunFontTools(folder.Native(), kOracle, "'" + path + "' '" + file + "'", out)) {
+        EXPECT_EQ(out.substr(0, out.find(" True")), "1 2");
+    } else {
+        ADD_FAILURE() << out;
+    }
+    ExpectSanitized(file);
+    FreeTypeLibrary ft;
+    FT_Face a = nullptr;
+    FT_Face b = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte*>(original.data()),
+                                 static_cast<FT_Long>(original.size()), 0, &a),
+              0);
+    ASSERT_EQ(FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte*>(sub.data()),
+                                 static_cast<FT_Long>(sub.size()), 0, &b),
+              0);
+    for (const int32_t g : {1, 2}) {
+        EXPECT_FALSE(cfftest::FreeTypeOutline(a, g).empty()) << g;
+        EXPECT_EQ(cfftest::FreeTypeOutline(a, g), cfftest::FreeTypeOutline(b, g)) << g;
+    }
+    FT_Done_Face(a);
+    FT_Done_Face(b);
+}
+
+TEST(GFSubsetterTT, ASubsetOfEmptyGlyphsHasAGlyfThatSanitizersAccept) {
+    // .notdef and space are empty, A has an outline; the 'loca' is short.
+    const std::string path = Fixture("tt-empty-glyphs.ttf");
+    const GFFontTrueType font{GPathName(path.c_str())};
+    ASSERT_EQ(font.GetGlyphCount(), 3);
+    filetest::TempFolder folder("/tmp", "ttempty");
+    struct Case {
+        std::vector<int32_t> glyphs;
+        std::string tables;
+    };
+    for (const Case& c :
+         std::vector<Case>{{{1}, "3 0 0 0 0 1\n"}, {{0}, "3 0 0 0 0 1\n"}, {{2}, "3 0 0 0 26 26\n"}}) {
+        SCOPED_TRACE(c.tables);
+        GFReport report;
+        GFSubsetterTT subsetter(font, report);
+        subsettest::EncodingStub encoding(&font, GFSubsetEncoding::kSimple, 2);
+        ASSERT_TRUE(subsetter.AddGlyphs(subsettest::TwoByteText(c.glyphs), encoding, report));
+        const std::string file = folder.Native() + "/subset.ttf";
+        const std::string sub = Subset(subsetter);
+        fonttest::WriteBytes(file, sub);
+        ExpectSanitized(file);
+        std::string out;
+        if (fonttest::RunFontTools(folder.Native(), kTablesOracle, "'" + file + "'", out)) {
+            EXPECT_EQ(out, c.tables);
+        } else {
+            ADD_FAILURE() << out;
+        }
+        FreeTypeLibrary ft;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Memory_Face(ft.library, reinterpret_cast<const FT_Byte*>(sub.data()),
+                                     static_cast<FT_Long>(sub.size()), 0, &face),
+                  0);
+        for (FT_UInt g = 0; g < 3; ++g) EXPECT_EQ(FT_Load_Glyph(face, g, FT_LOAD_NO_SCALE), 0) << g;
+        FT_Done_Face(face);
+    }
+}

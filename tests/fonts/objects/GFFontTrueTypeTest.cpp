@@ -18,6 +18,7 @@
 #include "fonts/encodings/GFStreamKind.h"
 #include "fonts/objects/GFException.h"
 #include "fonts/objects/GFFontCollection.h"
+#include "fonts/objects/GFFontImp.h"
 #include "fonts/objects/GFFontTrueType.h"
 #include "support/FileTestSupport.h"
 #include "support/FontTestSupport.h"
@@ -542,3 +543,41 @@ TEST(GFFontTrueTypeTest, OnlyTrueTypeFontsMakeHandles) {
     EXPECT_TRUE(font.GetImplementation()->IsKindOf(GFStreamKind::Font()));
     EXPECT_EQ(font.GetGlyphCount(), 6253);
 }
+
+namespace {
+
+// Whether each glyph exists, answered from the tables, agrees with loading
+// it: glyphs outside 'glyf' and empty ones load, a composite naming a glyph
+// past the font's does not.
+TEST(GFFontTrueTypeTest, GlyphExistenceFromTheTablesAgreesWithLoading) {
+    const std::string broken =
+        std::string(testpaths::SourceDir()) + "/tests/fonts/fixtures/tt-composite-bad-component.ttf";
+    struct Case {
+        std::string path;
+        std::vector<int32_t> missing;
+    };
+    const std::vector<Case> cases = {
+        {broken, {3}},
+        {std::string(testpaths::SourceDir()) + "/tests/fonts/fixtures/tt-empty-glyphs.ttf", {}},
+        {fonttest::kDejaVuSans, {}},
+        {"/usr/share/fonts/truetype/noto/NotoMono-Regular.ttf", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        if (!fonttest::HaveFont(c.path)) continue;
+        const GFFontTrueType font{GPathName(c.path.c_str())};
+        const GFFontTrueType loaded{GPathName(c.path.c_str())};
+        std::vector<int32_t> missing;
+        for (int32_t g = 0; g < font.GetGlyphCount(); ++g) {
+            const bool exists = font.HasGlyph(g);
+            EXPECT_EQ(exists, loaded.GetGlyph(g).IsLoaded()) << g;
+            if (!exists) missing.push_back(g);
+        }
+        EXPECT_EQ(missing, c.missing);
+        EXPECT_EQ(font.GetFontImp().GetLoadedGlyphCount(), 0);
+        EXPECT_FALSE(font.HasGlyph(-1));
+        EXPECT_FALSE(font.HasGlyph(font.GetGlyphCount()));
+    }
+}
+
+}  // namespace

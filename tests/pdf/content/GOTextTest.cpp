@@ -12,6 +12,7 @@
 #include "base/core/GCharCode.h"
 #include "base/core/GPathBuffer.h"
 #include "base/core/GString.h"
+#include "fonts/objects/GFParsedStreamFactory.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOClipText.h"
@@ -26,10 +27,14 @@
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/fontresources/GOFontResource.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
+#include "pdf/objects/GAString.h"
 #include "pdf/processing/GOProcessingStrategy.h"
 #include "pdf/processing/GOSimpleContentLexer.h"
 #include "pdf/processing/GOVDefault.h"
+#include "pdf/resources/GOObjectFactory.h"
 #include "support/ContentModelSupport.h"
 #include "support/PdfDocTestSupport.h"
 
@@ -521,6 +526,58 @@ TEST_F(GOTextTest, TheParserTable) {
                 EXPECT_EQ(static_cast<GOTextClippingGroup*>(clip)->GetCount(), row.clipMembers);
             }
         }
+    }
+}
+
+// Parsing text in fonts without programs of their own measures advances
+// alone: a standard font's come from its metrics, a Type 0 font over
+// Identity-H needs its writing mode only, and no font file is opened.
+TEST_F(GOTextTest, ParsingOpensNoFontFile) {
+    auto name = [&](const char* text) { return GAName(doc, GBuffer(text), kGADirect); };
+    GADict helvetica(doc, kGADirect);
+    helvetica.Put(GName("Type"), name("Font"));
+    helvetica.Put(GName("Subtype"), name("Type1"));
+    helvetica.Put(GName("BaseFont"), name("Helvetica"));
+    GADict type0(doc, kGADirect);
+    type0.Put(GName("Type"), name("Font"));
+    type0.Put(GName("Subtype"), name("Type0"));
+    type0.Put(GName("BaseFont"), name("Arial"));
+    type0.Put(GName("Encoding"), name("Identity-H"));
+    GADict cid(doc, kGADirect);
+    cid.Put(GName("Type"), name("Font"));
+    cid.Put(GName("Subtype"), name("CIDFontType2"));
+    cid.Put(GName("BaseFont"), name("Arial"));
+    GADict info(doc, kGADirect);
+    info.Put(GName("Registry"), GAString(doc, GBuffer("Adobe"), kGADirect));
+    info.Put(GName("Ordering"), GAString(doc, GBuffer("Identity"), kGADirect));
+    info.Put(GName("Supplement"), GANumber(doc, kGADirect, 0));
+    cid.Put(GName("CIDSystemInfo"), info);
+    GAArray descendants(doc, kGADirect);
+    descendants.Append(cid);
+    type0.Put(GName("DescendantFonts"), descendants);
+    GOObjectFactory* factory = GOObjectFactory::GetInstance();
+    ASSERT_NE(factory, nullptr);
+    const GRef<GOFontResource> standard = factory->GetFontResource(helvetica);
+    const GRef<GOFontResource> composite = factory->GetFontResource(type0);
+    struct Row {
+        const char* content;
+        size_t texts;
+        // The second text's start: where the first ended.
+        double start;
+    };
+    // Helvetica's "Hello" is 722 + 556 + 222 + 222 + 556 thousandths.
+    for (const Row& row : std::vector<Row>{{"BT /F1 12 Tf (Hello) Tj [(dolor) -120 (sit)] TJ ET", 2, 27.336},
+                                           {"BT /F2 20 Tf [<0024> -2 <0025>] TJ ET", 1, 0}}) {
+        SCOPED_TRACE(row.content);
+        const int64_t opened = GFParsedStreamFactory::GetOpenCount();
+        Feeder feeder({{"F1", standard.Get()}, {"F2", composite.Get()}}, false);
+        feeder.Run(row.content);
+        const std::vector<GOText*> texts = feeder.Texts();
+        ASSERT_EQ(texts.size(), row.texts);
+        if (texts.size() > 1) {
+            EXPECT_NEAR(texts[1]->GetStartMatrix().e, row.start, 1e-9);
+        }
+        EXPECT_EQ(GFParsedStreamFactory::GetOpenCount(), opened);
     }
 }
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <latch>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FontResourceTestSupport.h"
@@ -13,7 +16,10 @@
 #include "fonts/encodings/GFEncodingSimple.h"
 #include "fonts/objects/GFFileManager.h"
 #include "fonts/objects/GFFont.h"
+#include "fonts/objects/GFGlyph.h"
+#include "fonts/objects/GFParsedStreamFactory.h"
 #include "pdf/content/GOText.h"
+#include "pdf/document/GODocument.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/fontresources/GOFontFileManager.h"
 #include "pdf/fontresources/GOTrueTypeFontResource.h"
@@ -217,6 +223,94 @@ TEST_F(GOSimpleFontResourceTest, StandardFontsWithoutWidthsKeepTheirAdvances) {
     }
     // A name that is no standard font keeps no width.
     EXPECT_EQ(Simple(Bare())->GetWidth('A'), 0);
+}
+
+// A standard font without Widths takes its advances from the built-in
+// metrics without opening its installed program, and they are the
+// program's advances code by code.
+TEST_F(GOSimpleFontResourceTest, StandardAdvancesNeedNoProgram) {
+    if (!filetest::Exists("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1")) GTEST_SKIP();
+    struct Row {
+        const char* name;
+        const char* encoding;
+    };
+    for (const Row& row : std::vector<Row>{{"Helvetica", ""},
+                                           {"Times-Roman", "WinAnsiEncoding"},
+                                           {"Courier-Bold", "MacRomanEncoding"},
+                                           {"Helvetica-BoldOblique", "differences"}}) {
+        SCOPED_TRACE(std::string(row.name) + " " + row.encoding);
+        GADict dict = Bare(row.name);
+        if (std::string(row.encoding) == "differences") {
+            GADict encoding(Doc(), kGADirect);
+            GAArray differences(Doc(), kGADirect);
+            differences.Append(Number(Doc(), 65));
+            for (const char* name : {"eacute", "Lslash", "fi", "dotlessi"})
+                differences.Append(Name(Doc(), name));
+            encoding.Put(GName("Differences"), differences);
+            dict.Put(GName("Encoding"), encoding);
+        } else if (*row.encoding) {
+            dict.Put(GName("Encoding"), Name(Doc(), row.encoding));
+        }
+        GRef<GOSimpleFontResource> font = Simple(dict);
+        const int64_t opened = GFParsedStreamFactory::GetOpenCount();
+        std::vector<double> widths;
+        for (int code = 0; code < 256; ++code) widths.push_back(font->GetWidth(static_cast<uint8_t>(code)));
+        EXPECT_EQ(GFParsedStreamFactory::GetOpenCount(), opened);
+        // The program's glyphs, reached through the same encoding by name
+        // (a code without one takes MissingWidth, as without a program).
+        GFFont program;
+        ASSERT_TRUE(font->GetFont(program));
+        int32_t compared = 0;
+        for (int code = 0; code < 256; ++code) {
+            GFGlyph glyph;
+            GBuffer name;
+            if (!font->GetEncoding()->ByteToGlyphName(static_cast<uint8_t>(code), name) ||
+                name.GetLength() == 0 ||
+                !font->GetEncoding()->GetGlyphForByte(static_cast<uint8_t>(code), glyph) || !glyph.IsLoaded())
+                continue;
+            ++compared;
+            EXPECT_NEAR(widths[static_cast<size_t>(code)], glyph.GetWidth(), 0.5) << code;
+        }
+        EXPECT_GT(compared, 60);
+    }
+}
+
+// Documents on many threads find their fonts' installed programs in the one
+// index of installed fonts while another thread has it read again.
+TEST_F(GOSimpleFontResourceTest, ConcurrentDocumentsFindProgramsWhileTheIndexIsRefreshed) {
+    FONTTEST_REQUIRE_FONT(fonttest::kDejaVuSans);
+    constexpr int kThreads = 6;
+    constexpr int kDocuments = 8;
+    std::latch start(kThreads + 1);
+    std::atomic<int> failures{0};
+    std::atomic<int> done{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int d = 0; d < kDocuments; ++d) {
+                GODocument own;
+                GADoc& doc = own.GetGADoc();
+                GADict dict(doc, kGAIndirect);
+                dict.Put(GName("Type"), Name(doc, "Font"));
+                dict.Put(GName("Subtype"), Name(doc, (t + d) % 2 ? "TrueType" : "Type1"));
+                dict.Put(GName("BaseFont"), Name(doc, (t + d) % 2 ? "DejaVuSans" : "Helvetica"));
+                const GRef<GOFontResource> font = GOObjectFactory::GetInstance()->GetFontResource(dict);
+                GFFont program;
+                if (!font || !font->GetFont(program) || program.GetGlyphCount() == 0) ++failures;
+                double widths[2] = {0, 0};
+                if (font) font->GetWidths(GCharCode(static_cast<uint8_t>('A')), widths);
+                if (!(widths[0] > 0)) ++failures;
+            }
+            ++done;
+        });
+    }
+    threads.emplace_back([&] {
+        start.arrive_and_wait();
+        while (done.load() < kThreads) GFFileManager::RefreshInstalledFonts();
+    });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
 }
 
 TEST_F(GOSimpleFontResourceTest, GlyphBoundsFallBackToTheFontBoxAcrossTheWidth) {

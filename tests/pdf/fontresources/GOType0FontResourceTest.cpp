@@ -25,6 +25,7 @@
 #include "fonts/encodings/GFSubsetEncodingAdapter.h"
 #include "fonts/encodings/GFSubsetterBase.h"
 #include "fonts/objects/GFFont.h"
+#include "fonts/objects/GFParsedStreamFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -162,6 +163,37 @@ TEST_F(GOType0FontResourceTest, WidthsAndVerticalMetricsOfTheDescendant) {
     EXPECT_EQ(wide->GetDefaultWidth(), 1000);
     EXPECT_EQ(wide->GetDefaultVerticalAdvance(), -1000);
     EXPECT_EQ(wide->GetDefaultVerticalOriginY(), 880);
+}
+
+// The writing mode comes from the CMap alone: for the Identity CMaps the
+// library holds, no program is looked for and no file opened; it agrees
+// with the encoding built whole.
+TEST_F(GOType0FontResourceTest, TheWritingModeNeedsNoProgram) {
+    struct Case {
+        const char* cmap;
+        bool vertical;
+        bool heldByTheLibrary;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Identity-H", false, true}, {"Identity-V", true, true}, {"UniJIS-UTF16-V", true, false}}) {
+        SCOPED_TRACE(c.cmap);
+        if (!c.heldByTheLibrary &&
+            !filetest::Exists(std::string("/usr/share/poppler/cMap/Adobe-Japan1/") + c.cmap))
+            continue;
+        GADict dict = Type0("CIDFontType2", {});
+        dict.Put(GName("BaseFont"), Nm("Arial"));
+        dict.Put(GName("Encoding"), Nm(c.cmap));
+        const GRef<GOType0FontResource> font(new GOType0FontResource(dict));
+        const int64_t opened = GFParsedStreamFactory::GetOpenCount();
+        EXPECT_EQ(font->IsVertical(), c.vertical);
+        if (c.heldByTheLibrary) {
+            EXPECT_EQ(GFParsedStreamFactory::GetOpenCount(), opened);
+        }
+        EXPECT_EQ(font->IsVertical(), c.vertical);
+        const GRef<GOType0FontResource> whole(new GOType0FontResource(dict));
+        EXPECT_EQ(whole->GetCompositeEncoding().GetCMap().GetWMode() != 0, c.vertical);
+        EXPECT_EQ(whole->IsVertical(), c.vertical);
+    }
 }
 
 TEST_F(GOType0FontResourceTest, AWrongElementRaisesOnEveryCall) {
