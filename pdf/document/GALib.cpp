@@ -4,9 +4,9 @@
 
 #include "base/startup/GBaseLib.h"
 #include "base/startup/GStartCount.h"
-#include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GANativeObjectFactory.h"
-#include "pdf/document/GAObjectCache.h"
+#include "pdf/native/GADocNativeFactory.h"
+#include "pdf/native/GANativeObjectFactory.h"
+#include "pdf/native/GAObjectCache.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANativeMergeStrategies.h"
 #include "pdf/objects/GAScratchDoc.h"

@@ -12,7 +12,6 @@
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
 #include "pdf/content/GOObject.h"
-#include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocumentCatalog.h"
 #include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GODocumentMessages.h"
@@ -28,6 +27,7 @@
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/interactive/GODPartTree.h"
 #include "pdf/interactive/GODocSignParams.h"
+#include "pdf/native/GADocSignals.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObject.h"
 

@@ -9,7 +9,6 @@
 
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
-#include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPageTree.h"
@@ -17,6 +16,7 @@
 #include "pdf/interactive/GOOCConfigDict.h"
 #include "pdf/interactive/GOOCMemberDict.h"
 #include "pdf/interactive/GOOCProperties.h"
+#include "pdf/native/GADocSignals.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAName.h"
