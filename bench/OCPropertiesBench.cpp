@@ -16,6 +16,7 @@
 #include "PdfBenchSupport.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/interactive/GOOCConfigDict.h"
 #include "pdf/interactive/GOOCMemberDict.h"

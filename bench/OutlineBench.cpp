@@ -17,6 +17,7 @@
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/native/GADocNativeFactory.h"

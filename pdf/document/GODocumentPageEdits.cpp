@@ -5,6 +5,7 @@
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentMessages.h"
 #include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOErrorCodes.h"

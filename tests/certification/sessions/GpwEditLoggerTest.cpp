@@ -19,6 +19,7 @@
 #include "certification/workflow/GpwCoreLayer.h"
 #include "pdf/color/GODigitalSignatureSupport.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GOAnnotWidget.h"

@@ -25,6 +25,7 @@
 #include "core/metadata/CertificationSettings.h"
 #include "core/metadata/KP2Metadata.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GOXMPMetadata.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "support/PdfDocTestSupport.h"
 #include "support/SignedSaveTestSupport.h"

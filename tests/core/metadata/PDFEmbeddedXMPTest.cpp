@@ -28,6 +28,7 @@
 #include "core/metadata/PDFDocumentXMP.h"
 #include "core/metadata/StaticMetadataManager.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentInfo.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/native/GADocNativeFactory.h"
 

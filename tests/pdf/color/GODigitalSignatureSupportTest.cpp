@@ -9,6 +9,7 @@
 #include "base/core/GString.h"
 #include "pdf/color/GODigitalSignatureSupport.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/native/GADocSignals.h"
 #include "pdf/objects/GAArray.h"

@@ -9,6 +9,8 @@
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentInfo.h"
+#include "pdf/document/GODocumentMessages.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOSimpleException.h"

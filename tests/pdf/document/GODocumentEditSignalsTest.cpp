@@ -10,6 +10,7 @@
 #include "pdf/content/GOContent.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentSignals.h"
+#include "pdf/document/GODocumentViewer.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageLabel.h"

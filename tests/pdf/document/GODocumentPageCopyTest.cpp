@@ -8,6 +8,8 @@
 #include "base/core/GSignal.h"
 #include "base/io/GEncoding.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentPages.h"
+#include "pdf/document/GODocumentViewer.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPage.h"

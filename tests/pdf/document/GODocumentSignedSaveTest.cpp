@@ -14,6 +14,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentSignedSave.h"
 #include "pdf/document/GODocumentSigner.h"
+#include "pdf/document/GODocumentSigning.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GONativeDigitalSignatureSupportImp.h"
 #include "pdf/document/GOSignatureFieldImp.h"

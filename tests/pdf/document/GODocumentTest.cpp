@@ -8,6 +8,8 @@
 #include "base/core/GException.h"
 #include "base/io/GFileType.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"

@@ -12,6 +12,7 @@
 #include "pdf/content/GOContent.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageOrder.h"
 #include "pdf/document/GOPageTree.h"

@@ -10,6 +10,7 @@
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/file/GADocSaveParams.h"
