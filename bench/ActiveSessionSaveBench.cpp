@@ -28,10 +28,10 @@
 #include "certification/sessions/GpwApplicationRegistry.h"
 #include "certification/sessions/GpwCertificateTypeRegistry.h"
 #include "certification/sessions/GpwPrivateDataReaderWriter.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/native/GADocNativeFactory.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAFilter.h"
 

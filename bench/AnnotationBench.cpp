@@ -17,12 +17,12 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/interactive/GOAnnotGeometry.h"
 #include "pdf/interactive/GOAnnotSubtypes.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 namespace {
 

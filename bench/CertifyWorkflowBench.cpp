@@ -28,9 +28,9 @@
 #include "certification/workflow/GpwtCore.h"
 #include "certification/workflow/GpwtProvenateDocumentTool.h"
 #include "certification/workflow/WorkflowTestSupport.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "fonts/encodings/GFStreamKind.h"
 #include "fonts/objects/GFFileManager.h"
 #include "pdf/content/GOContent.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 namespace {
 

@@ -26,10 +26,11 @@
 #include "base/core/GName.h"
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentInfo.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 namespace {
 

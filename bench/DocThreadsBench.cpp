@@ -24,11 +24,11 @@
 #include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
 #include "pdf/content/GOContent.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 namespace {
 

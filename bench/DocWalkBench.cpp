@@ -24,11 +24,11 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GName.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GALib.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
+#include "pdf/native/GADocNativeImp.h"
 #include "pdf/objects/GADoc.h"
 
 namespace {

@@ -8,9 +8,9 @@
 
 #include "PdfBenchSupport.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 namespace pdfbench {
 

@@ -15,9 +15,9 @@
 
 #include "PdfBenchSupport.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/interactive/GOInteractiveFormManager.h"
+#include "pdf/native/GADocNativeFactory.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/resources/GOObjectFactory.h"
 

@@ -12,9 +12,10 @@
 #include "PdfBenchSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 #include "pdf/objects/GADoc.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // The graphics engine started around a benchmark's body, and its documents
 // swept before the stop.
 
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 namespace pdfbench {
 

@@ -16,8 +16,8 @@
 #include "PdfBenchSupport.h"
 #include "base/core/GBuffer.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/resources/GOObjectFactory.h"
 

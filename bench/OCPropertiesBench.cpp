@@ -15,12 +15,13 @@
 #include "DocumentBenchSupport.h"
 #include "PdfBenchSupport.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/interactive/GOOCConfigDict.h"
 #include "pdf/interactive/GOOCMemberDict.h"
 #include "pdf/interactive/GOOCProperties.h"
+#include "pdf/native/GADocNativeFactory.h"
 #include "support/ClassicPdf.h"
 
 namespace {

@@ -16,10 +16,11 @@
 #include "PdfBenchSupport.h"
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
+#include "pdf/native/GADocNativeFactory.h"
 #include "pdf/objects/GAArray.h"
 #include "support/ClassicPdf.h"
 

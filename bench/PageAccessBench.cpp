@@ -17,10 +17,10 @@
 #include "base/core/GMatrix.h"
 #include "base/core/GRect.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 #include "support/ClassicPdf.h"
 
 namespace {

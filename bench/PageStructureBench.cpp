@@ -22,10 +22,10 @@
 #include "base/core/GRect.h"
 #include "base/io/GPathName.h"
 #include "pdf/content/GOContent.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 #include "pdf/processing/GOContentBounds.h"
 #include "pdf/processing/GOPageSignature.h"
 

@@ -22,15 +22,15 @@
 #include "MupdfBenchSupport.h"
 #include "PdfBenchSupport.h"
 #include "base/startup/GBaseLib.h"
-#include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GALib.h"
-#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GANativeXRefParser.h"
 #include "pdf/file/GAObjectLoader.h"
 #include "pdf/file/GAOpenCrossReference.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/native/GADocNativeImp.h"
+#include "pdf/native/GANativeObjectFactory.h"
 
 namespace {
 

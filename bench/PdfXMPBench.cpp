@@ -21,8 +21,8 @@
 #include "base/core/GXmpToolkit.h"
 #include "core/metadata/EmbeddedXMPMetadata.h"
 #include "core/metadata/PdfFixtures.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 namespace {
 

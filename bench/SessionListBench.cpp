@@ -27,8 +27,8 @@
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/sessions/GpwSession.h"
 #include "certification/sessions/GpwSessionManager.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 #include "pdf/objects/GADoc.h"
 
 namespace {

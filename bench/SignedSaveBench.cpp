@@ -18,11 +18,11 @@
 #include "PdfBenchSupport.h"
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/engine/GOLib.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GODocSignParams.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "certification/kp2/KP2Toolkit.h"
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/WorkflowTestSupport.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 namespace workflowbench {
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ContentResourcesFuzzSupport.h"
 #include "FactoryDocFuzzEntries.h"
 #include "base/core/GException.h"
 #include "pdf/content/GOContent.h"
@@ -53,28 +54,11 @@ public:
         ext.Put(GName("GS0"), gs);
         resources.Put(GName("ExtGState"), ext);
         GADict fonts(d, kGADirect);
-        GADict font(d, kGAIndirect);
-        font.Put(GName("Type"), name("Font"));
-        font.Put(GName("Subtype"), name("Type1"));
-        font.Put(GName("BaseFont"), name("Courier"));
-        font.Put(GName("FirstChar"), number(32));
-        GAArray widths(d, kGADirect);
-        for (int c = 32; c < 127; ++c) widths.Append(number(600));
-        font.Put(GName("Widths"), widths);
-        fonts.Put(GName("F0"), font);
+        fonts.Put(GName("F0"), SimpleType1Font(d, "Courier", 600));
         resources.Put(GName("Font"), fonts);
         GADict xobjects(d, kGADirect);
-        GADict image(d, kGADirect);
-        image.Put(GName("Subtype"), name("Image"));
-        image.Put(GName("Width"), number(2));
-        image.Put(GName("Height"), number(2));
-        image.Put(GName("BitsPerComponent"), number(8));
-        image.Put(GName("ColorSpace"), name("DeviceGray"));
-        xobjects.Put(GName("Im0"), GAStream(d, image, GBuffer("abcd"), GArray<GAFilter>(), false));
-        GADict form(d, kGADirect);
-        form.Put(GName("Subtype"), name("Form"));
-        form.Put(GName("BBox"), numbers({0, 0, 10, 10}));
-        xobjects.Put(GName("Fm0"), GAStream(d, form, GBuffer("0 0 5 5 re f"), GArray<GAFilter>(), false));
+        xobjects.Put(GName("Im0"), GrayImageXObject(d, 2, 2, GBuffer("abcd")));
+        xobjects.Put(GName("Fm0"), FormXObject(d, 10, "0 0 5 5 re f"));
         resources.Put(GName("XObject"), xobjects);
         GADict shading(d, kGAIndirect);
         shading.Put(GName("ShadingType"), number(2));

@@ -16,6 +16,7 @@
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GODPartTree.h"
 

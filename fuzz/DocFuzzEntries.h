@@ -19,7 +19,7 @@
 #include "base/core/GRef.h"
 #include "base/io/GInStream.h"
 #include "base/io/GPathName.h"
-#include "pdf/document/GADocNativeImp.h"
+#include "pdf/native/GADocNativeImp.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GANativeContainers.h"

@@ -17,6 +17,7 @@
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
 #include "pdf/interactive/GOOCConfigDict.h"
 #include "pdf/interactive/GOOCMemberDict.h"
 #include "pdf/interactive/GOOCProperties.h"

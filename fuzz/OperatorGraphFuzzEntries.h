@@ -58,8 +58,11 @@ private:
     size_t at = 0;
 };
 
-inline const GName* FuzzOperatorIds() {
-    static const GName ids[] = {
+// The registry's current operator ids, in the order GvOperatorBuiltIn
+// declares them; the engine's test checks each against its text.
+constexpr int kBuiltInOperatorIdCount = 29;
+inline const GName* BuiltInOperatorIds() {
+    static const GName ids[kBuiltInOperatorIdCount] = {
         GvOperatorBuiltIn::kBeginsWith,
         GvOperatorBuiltIn::kContains,
         GvOperatorBuiltIn::kEndsWith,
@@ -89,14 +92,23 @@ inline const GName* FuzzOperatorIds() {
         GvOperatorBuiltIn::kSubtract,
         GvOperatorBuiltIn::kDivide,
         GvOperatorBuiltIn::kModulo,
-        GName("com.orvanta.operator.javascript.IF"),
-        GName("com.orvanta.javascript.substring.before"),
-        GName("com.orvanta.operator.javascript.SearchRegExp"),
-        GName("com.orvanta.operator.unknown.fuzz"),
     };
     return ids;
 }
-constexpr int kFuzzOperatorIdCount = 33;
+
+// The current ids, then legacy ids and one that no operator has.
+constexpr int kFuzzOperatorIdCount = kBuiltInOperatorIdCount + 4;
+inline const GName* FuzzOperatorIds() {
+    static const std::vector<GName> ids = [] {
+        std::vector<GName> all(BuiltInOperatorIds(), BuiltInOperatorIds() + kBuiltInOperatorIdCount);
+        all.push_back(GName("com.orvanta.operator.javascript.IF"));
+        all.push_back(GName("com.orvanta.javascript.substring.before"));
+        all.push_back(GName("com.orvanta.operator.javascript.SearchRegExp"));
+        all.push_back(GName("com.orvanta.operator.unknown.fuzz"));
+        return all;
+    }();
+    return ids.data();
+}
 
 inline GvValue FuzzLeafValue(FuzzReader& in) {
     GvValue value;

@@ -18,6 +18,7 @@
 #include "base/core/GException.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/interactive/GOAnnotation.h"

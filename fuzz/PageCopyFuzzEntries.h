@@ -18,6 +18,7 @@
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentViewer.h"
 #include "pdf/document/GOPageLabel.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"

@@ -15,6 +15,7 @@
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentViewer.h"
 #include "pdf/document/GOPageLabel.h"
 
 namespace vandrelfuzz {

@@ -7,7 +7,7 @@
 #include "certification/sessions/GpwActiveSessionCertificates.h"
 #include "certification/sessions/GpwSession.h"
 #include "certification/sessions/GpwSessionStamp.h"
-#include "pdf/document/GADocSignals.h"
+#include "pdf/native/GADocSignals.h"
 #include "pdf/objects/GAStream.h"
 
 class GAFilter;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/core/GRef.h"
-#include "pdf/document/GAObjectCache.h"
+#include "pdf/native/GAObjectCache.h"
 #include "pdf/objects/GAObject.h"
 
 class GpwSessionManager;

@@ -14,7 +14,7 @@
 #include "certification/sessions/GpwEditLog.h"
 #include "certification/sessions/GpwSession.h"
 #include "certification/sessions/GpwSessionRecord.h"
-#include "pdf/document/GAObjectCache.h"
+#include "pdf/native/GAObjectCache.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAStream.h"

@@ -11,7 +11,7 @@
 #include "certification/workflow/GpwClientMessage.h"
 #include "certification/workflow/GpwtCertificateTool.h"
 #include "certification/workflow/GpwtDocumentSessionsImp.h"
-#include "pdf/document/GADocSignals.h"
+#include "pdf/native/GADocSignals.h"
 
 namespace GpwtProvenatePrefs {
 const char* const kGroup = "ProvenatePDF";

@@ -36,6 +36,7 @@
 #include "core/xml/BoundedXml.h"
 #include "core/xml/TextEncodings.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GAErrorCodes.h"

@@ -12,22 +12,6 @@
 #include "base/core/GString.h"
 #include "base/io/GPathName.h"
 #include "pdf/content/GOObject.h"
-#include "pdf/document/GADocSignals.h"
-#include "pdf/document/GODocumentCatalog.h"
-#include "pdf/document/GODocumentInfo.h"
-#include "pdf/document/GODocumentMessages.h"
-#include "pdf/document/GODocumentOutputIntents.h"
-#include "pdf/document/GODocumentPageEdits.h"
-#include "pdf/document/GODocumentPages.h"
-#include "pdf/document/GODocumentSave.h"
-#include "pdf/document/GODocumentSigning.h"
-#include "pdf/document/GODocumentViewer.h"
-#include "pdf/document/GOOutputIntent.h"
-#include "pdf/document/GOPageBoxFallbacks.h"
-#include "pdf/document/GOPageBoxMemo.h"
-#include "pdf/document/GOXMPMetadata.h"
-#include "pdf/interactive/GODPartTree.h"
-#include "pdf/interactive/GODocSignParams.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObject.h"
 
@@ -35,9 +19,18 @@ class GADocSaveParams;
 class GFileType;
 class GACloneStrategy;
 class GOCloneStrategy;
+class GODocSignParams;
+class GODocumentCatalog;
 class GODocumentImp;
+class GODocumentInfo;
+class GODocumentMessages;
+class GODocumentOutputIntents;
+class GODocumentPages;
+class GODocumentSigning;
+class GODocumentViewer;
 class GOPage;
 class GOPageIndexMap;
+class GOXMPMetadata;
 
 // The graphics-layer view of one PDF document. Whoever makes it owns it;
 // several may wrap one GADoc, and a process-wide registry counts them.

@@ -4,7 +4,7 @@
 
 #include "base/core/GPair.h"
 #include "base/core/GSignal.h"
-#include "pdf/document/GADocSignals.h"
+#include "pdf/native/GADocSignals.h"
 
 class GODocument;
 class GODocumentInfo;

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "base/core/GSignal.h"
-#include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentMessages.h"
 #include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -14,6 +14,7 @@
 #include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/interactive/GODPartTree.h"
+#include "pdf/native/GADocSignals.h"
 #include "pdf/objects/GACloneStrategies.h"
 #include "pdf/objects/GAException.h"
 

@@ -8,8 +8,6 @@
 #include <string>
 #include <utility>
 
-#include "pdf/document/GADocNativeImp.h"
-#include "pdf/document/GANativeTypePeek.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -18,6 +16,8 @@
 #include "pdf/document/GOPageIndexMap.h"
 #include "pdf/document/GOPageTree.h"
 #include "pdf/document/GOSimpleException.h"
+#include "pdf/native/GADocNativeImp.h"
+#include "pdf/native/GANativeTypePeek.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumber.h"
 #include "pdf/objects/GAObjectUtils.h"

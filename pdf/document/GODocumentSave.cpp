@@ -18,6 +18,7 @@
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GODPartTree.h"
 #include "pdf/interactive/GODocSignParams.h"
+#include "pdf/native/GADocSignals.h"
 
 namespace {
 

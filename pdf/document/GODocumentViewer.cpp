@@ -8,6 +8,7 @@
 #include "base/io/GEncoding.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "base/core/GSignal.h"
-#include "pdf/document/GADocSignals.h"
 #include "pdf/document/GOObjectImpFactory.h"
+#include "pdf/native/GADocSignals.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 

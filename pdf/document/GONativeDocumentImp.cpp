@@ -3,6 +3,7 @@
 #include "base/core/GArray.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"

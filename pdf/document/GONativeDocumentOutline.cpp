@@ -1,6 +1,7 @@
 #include "base/core/GName.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentViewer.h"
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPageLabel.h"
 #include "pdf/objects/GANumberTree.h"

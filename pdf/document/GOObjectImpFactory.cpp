@@ -14,6 +14,7 @@
 #include "pdf/document/GONativeOCImps.h"
 #include "pdf/document/GOPageImp.h"
 #include "pdf/document/GOPageTree.h"
+#include "pdf/document/GOXMPMetadata.h"
 #include "pdf/interactive/GOInteractiveFormField.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAArray.h"

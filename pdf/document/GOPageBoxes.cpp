@@ -7,6 +7,7 @@
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOKeepModified.h"
 #include "pdf/document/GOPage.h"

@@ -12,7 +12,7 @@
 #include "base/core/GString.h"
 #include "pdf/content/GOObject.h"
 #include "pdf/content/GQuad.h"
-#include "pdf/document/GADocSignals.h"
+#include "pdf/native/GADocSignals.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAStream.h"

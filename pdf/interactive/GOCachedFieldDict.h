@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "base/core/GArray.h"
-#include "pdf/document/GAObjectCache.h"
+#include "pdf/native/GAObjectCache.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 

@@ -12,6 +12,8 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GLocalizedString.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GAArray.h"

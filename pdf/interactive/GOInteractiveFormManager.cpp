@@ -3,10 +3,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "pdf/document/GAObjectCache.h"
 #include "pdf/interactive/GOFormTree.h"
 #include "pdf/interactive/GOSignatureField.h"
 #include "pdf/interactive/GOTextField.h"
+#include "pdf/native/GAObjectCache.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GANumber.h"
 

@@ -11,9 +11,9 @@
 #include <string>
 
 #include "base/io/GFileSystem.h"
-#include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GADocNativeImp.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
+#include "pdf/native/GADocNativeImp.h"
 #include "pdf/objects/GADoc.h"
 #include "support/FileTestSupport.h"
 #include "support/ToolTestSupport.h"

@@ -11,6 +11,7 @@
 #include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentViewer.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/interactive/bookmarks/GONativeBookmarkImp.h"
 #include "pdf/objects/GAArray.h"

@@ -7,7 +7,7 @@
 #include "certification/sessions/GpwCachedHistorySessionCertify1.h"
 #include "certification/sessions/GpwSessionManager.h"
 #include "certification/sessions/GpwVersion1Data.h"
-#include "pdf/document/GADocSignals.h"
+#include "pdf/native/GADocSignals.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAFilter.h"

@@ -14,7 +14,7 @@
 
 #include "../../../fuzz/HistoryFuzzEntries.h"
 #include "certification/sessions/GpwHistorySessionCertify1.h"
-#include "pdf/document/GAObjectCache.h"
+#include "pdf/native/GAObjectCache.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"

@@ -30,10 +30,10 @@
 #include "certification/workflow/GpwtProvenateDocumentTool.h"
 #include "certification/workflow/ToolTestSupport.h"
 #include "certification/workflow/WorkflowTestSupport.h"
-#include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/native/GADocSignals.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace {

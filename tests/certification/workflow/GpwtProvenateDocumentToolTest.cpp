@@ -17,8 +17,8 @@
 #include "certification/workflow/GpwCoreLayer.h"
 #include "certification/workflow/GpwHostIdentity.h"
 #include "certification/workflow/GpwtCertificateTool.h"
-#include "pdf/document/GADocNativeFactory.h"
-#include "pdf/document/GADocSignals.h"
+#include "pdf/native/GADocNativeFactory.h"
+#include "pdf/native/GADocSignals.h"
 #include "support/KP2DocTestSupport.h"
 
 namespace {

@@ -13,9 +13,9 @@
 #include "certification/workflow/GpwtSharedEditingCoreImp.h"
 #include "certification/workflow/ToolTestSupport.h"
 #include "certification/workflow/WorkflowTestSupport.h"
-#include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/native/GADocSignals.h"
 #include "support/PdfDocTestSupport.h"
 
 namespace {

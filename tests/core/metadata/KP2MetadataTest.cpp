@@ -40,6 +40,7 @@
 #include "core/metadata/CertificationSettings.h"
 #include "core/metadata/KP2Metadata.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GOXMPMetadata.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"

@@ -27,9 +27,10 @@
 #include "core/metadata/EmbeddedXMPMetadata.h"
 #include "core/metadata/PDFDocumentXMP.h"
 #include "core/metadata/StaticMetadataManager.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentInfo.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 using namespace MXCore;
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../../../fuzz/PdfXMPFuzzEntries.h"
-#include "pdf/document/GADocNativeFactory.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GADocNativeFactory.h"
 #include "support/FuzzReplay.h"
 
 namespace {

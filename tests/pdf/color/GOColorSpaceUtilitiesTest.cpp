@@ -2,12 +2,10 @@
 
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "ColorSpaceTestSupport.h"
 #include "base/core/GString.h"
-#include "base/io/GStringFileManager.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/color/GOFunction.h"
@@ -273,48 +271,18 @@ TEST_F(GOColorSpaceUtilitiesTest, TintEquivalents) {
 }
 
 TEST_F(GOColorSpaceUtilitiesTest, DescriptionTextsExactly) {
-    // The texts as the engine's start registers them.
-    const std::pair<int32_t, const char*> texts[] = {
-        {1130500, "Separation: %1 (Registration color)"},
-        {1130501, "Separation: %1 (Process color)"},
-        {1130502, "Separation: %1 (Spot color)"},
-        {1130503, "Separation: %1 (Non-printing)"},
-        {1130510, "Separation (Registration color)"},
-        {1130511, "Separation (Process color)"},
-        {1130512, "Separation (Spot color)"},
-        {1130513, "Separation (Non-printing)"},
-        {1130520, "DeviceN"},
-        {1130521, "DeviceN (Multiple process colors)"},
-        {1130522, "DeviceN (Multiple spot colors)"},
-        {1130523, "DeviceN (Spot + process colors)"},
-        {1130524, "DeviceN (Non-printing)"},
-        {1130530, "NChannel"},
-        {1130531, "NChannel (Multiple process colors)"},
-        {1130532, "NChannel (Multiple spot colors)"},
-        {1130533, "NChannel (Spot + process colors)"},
-        {1130534, "NChannel (Non-printing)"},
-        {1130551, "Unknown"},
-        {1130552, "Gray"},
-        {1130553, "RGB"},
-        {1130554, "CMYK"},
-        {1130555, "CalGray"},
-        {1130556, "CalRGB"},
-        {1130557, "Lab"},
-        {1130558, "ICC based"},
-        {1130559, "Spot Color"},
-        {1130560, "DeviceN"},
-        {1130561, "Indexed"},
-        {1130562, "Pattern"},
-    };
-    for (const auto& [id, expected] : texts)
-        EXPECT_EQ(GStringFileManager::GetString(id), GString(expected)) << id;
-
+    // Each space's description, from what PDF says of its colorant names:
+    // All marks every separation (registration), None marks none, Cyan,
+    // Magenta, Yellow and Black are the process colorants and any other name
+    // is a spot colorant; DeviceN attributes with Subtype NChannel make an
+    // NChannel space.
     struct Row {
         std::string text;
         bool withName;
         const char* description;
     };
     const std::string t1 = " /DeviceCMYK " + Tint("0 0 0 0", "1 1 1 1") + "]";
+    const std::string t1n = " /DeviceCMYK " + Tint("0 0 0 0", "1 1 1 1") + " << /Subtype /NChannel >>]";
     const Row descriptions[] = {
         {"[/Separation /Orange" + t1, true, "Separation: Orange (Spot color)"},
         {"[/Separation /Orange" + t1, false, "Separation (Spot color)"},
@@ -326,8 +294,14 @@ TEST_F(GOColorSpaceUtilitiesTest, DescriptionTextsExactly) {
         {"[/DeviceN [/Orange /Green /None]" + t1, false, "DeviceN (Multiple spot colors)"},
         {"[/DeviceN [/None]" + t1, false, "DeviceN (Non-printing)"},
         {"[/DeviceN [/All /Cyan]" + t1, false, "DeviceN"},
-        {"[/DeviceN [/Cyan /Orange] /DeviceCMYK " + Tint("0 0 0 0", "1 1 1 1") + " << /Subtype /NChannel >>]",
-         false, "NChannel (Spot + process colors)"},
+        {"[/Separation /Cyan" + t1, true, "Separation: Cyan (Process color)"},
+        {"[/Separation /All" + t1, false, "Separation (Registration color)"},
+        {"[/Separation /None" + t1, true, "Separation: None (Non-printing)"},
+        {"[/DeviceN [/Cyan /Orange]" + t1n, false, "NChannel (Spot + process colors)"},
+        {"[/DeviceN [/Cyan /Black]" + t1n, false, "NChannel (Multiple process colors)"},
+        {"[/DeviceN [/Orange /Green /None]" + t1n, false, "NChannel (Multiple spot colors)"},
+        {"[/DeviceN [/None]" + t1n, false, "NChannel (Non-printing)"},
+        {"[/DeviceN [/All /Cyan]" + t1n, false, "NChannel"},
         {"/DeviceGray", false, "Gray"},
         {"/DeviceRGB", false, "RGB"},
         {"/DeviceCMYK", false, "CMYK"},

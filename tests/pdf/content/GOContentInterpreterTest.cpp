@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../../../fuzz/ContentResourcesFuzzSupport.h"
 #include "base/core/GException.h"
 #include "base/core/GPathBuffer.h"
 #include "base/core/GProgressCenter.h"
@@ -74,32 +75,12 @@ protected:
         res.Put(GName("ExtGState"), ext);
 
         GADict fonts(doc, kGADirect);
-        GADict f1(doc, kGAIndirect);
-        f1.Put(GName("Type"), Name("Font"));
-        f1.Put(GName("Subtype"), Name("Type1"));
-        f1.Put(GName("BaseFont"), Name("Helvetica"));
-        f1.Put(GName("FirstChar"), Number(32));
-        GAArray widths(doc, kGADirect);
-        for (int c = 32; c < 127; ++c) widths.Append(Number(500));
-        f1.Put(GName("Widths"), widths);
-        fonts.Put(GName("F1"), f1);
+        fonts.Put(GName("F1"), vandrelfuzz::SimpleType1Font(doc, "Helvetica", 500));
         res.Put(GName("Font"), fonts);
 
         GADict xobjects(doc, kGADirect);
-        GADict imageDict(doc, kGADirect);
-        imageDict.Put(GName("Subtype"), Name("Image"));
-        imageDict.Put(GName("Width"), Number(1));
-        imageDict.Put(GName("Height"), Number(1));
-        imageDict.Put(GName("BitsPerComponent"), Number(8));
-        imageDict.Put(GName("ColorSpace"), Name("DeviceGray"));
-        xobjects.Put(GName("Im1"), GAStream(doc, imageDict, GBuffer("\x80"), GArray<GAFilter>(), false));
-        GADict formDict(doc, kGADirect);
-        formDict.Put(GName("Subtype"), Name("Form"));
-        GAArray bbox(doc, kGADirect);
-        for (double v : {0.0, 0.0, 10.0, 10.0}) bbox.Append(Number(v));
-        formDict.Put(GName("BBox"), bbox);
-        xobjects.Put(GName("Fm1"),
-                     GAStream(doc, formDict, GBuffer("0 0 5 5 re f"), GArray<GAFilter>(), false));
+        xobjects.Put(GName("Im1"), vandrelfuzz::GrayImageXObject(doc, 1, 1, GBuffer("\x80")));
+        xobjects.Put(GName("Fm1"), vandrelfuzz::FormXObject(doc, 10, "0 0 5 5 re f"));
         res.Put(GName("XObject"), xobjects);
 
         GADict patterns(doc, kGADirect);

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "pdf/document/GALib.h"
-#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/engine/GOLib.h"
+#include "pdf/native/GANativeObjectFactory.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAName.h"

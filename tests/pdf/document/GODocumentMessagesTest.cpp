@@ -5,11 +5,14 @@
 
 #include "base/core/GPair.h"
 #include "base/core/GSignal.h"
-#include "pdf/document/GADocSignals.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentInfo.h"
+#include "pdf/document/GODocumentMessages.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/native/GADocSignals.h"
 #include "pdf/resources/GOObjectFactory.h"
 #include "support/PdfDocTestSupport.h"
 

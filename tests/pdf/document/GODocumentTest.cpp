@@ -7,8 +7,9 @@
 
 #include "base/core/GException.h"
 #include "base/io/GFileType.h"
-#include "pdf/document/GADocNativeImp.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOSimpleException.h"
@@ -17,6 +18,7 @@
 #include "pdf/interactive/GOInteractiveFormManager.h"
 #include "pdf/interactive/GOOCGroup.h"
 #include "pdf/interactive/GOOCProperties.h"
+#include "pdf/native/GADocNativeImp.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"

@@ -6,6 +6,7 @@
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentViewer.h"
 #include "pdf/document/GOPageLabel.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"

@@ -8,6 +8,7 @@
 
 #include "base/core/GSignal.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentOutputIntents.h"
 #include "pdf/document/GODocumentSignals.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOMixingHints.h"

@@ -7,6 +7,7 @@
 #include "base/core/GException.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GONativeDocumentImp.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/document/GOPageTree.h"

@@ -6,6 +6,7 @@
 #include "base/core/GDateValue.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
+#include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/objects/GADict.h"

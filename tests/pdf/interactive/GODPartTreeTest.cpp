@@ -7,6 +7,8 @@
 #include "base/core/GRect.h"
 #include "base/io/GEncoding.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentCatalog.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/document/GOPage.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GODPartTree.h"

@@ -13,6 +13,7 @@
 #include "base/io/GEncoding.h"
 #include "base/io/GFileType.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentPages.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GANull.h"
 #include "pdf/objects/GANumber.h"

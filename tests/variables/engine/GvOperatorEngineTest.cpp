@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../../../fuzz/OperatorGraphFuzzEntries.h"
 #include "GvTestSupport.h"
 #include "base/io/GStringFileManager.h"
 #include "variables/engine/GvErrorCodes.h"
@@ -80,37 +81,7 @@ TEST_F(GvOperatorEngineTest, ExceptionMessagesCarryTheirArguments) {
 }
 
 TEST_F(GvOperatorEngineTest, EveryIdAndLegacyIdCreatesItsOperator) {
-    const GName current[] = {
-        GvOperatorBuiltIn::kBeginsWith,
-        GvOperatorBuiltIn::kContains,
-        GvOperatorBuiltIn::kEndsWith,
-        GvOperatorBuiltIn::kEquals,
-        GvOperatorBuiltIn::kGreaterThan,
-        GvOperatorBuiltIn::kLessThan,
-        GvOperatorBuiltIn::kMatchRegExp,
-        GvOperatorBuiltIn::kMultipleOf,
-        GvOperatorBuiltIn::kAnd,
-        GvOperatorBuiltIn::kOr,
-        GvOperatorBuiltIn::kNot,
-        GvOperatorBuiltIn::kIf,
-        GvOperatorBuiltIn::kFirst,
-        GvOperatorBuiltIn::kToLowerCase,
-        GvOperatorBuiltIn::kToUpperCase,
-        GvOperatorBuiltIn::kTrimLeading,
-        GvOperatorBuiltIn::kTrimTrailing,
-        GvOperatorBuiltIn::kTrim,
-        GvOperatorBuiltIn::kSimplify,
-        GvOperatorBuiltIn::kNormalize,
-        GvOperatorBuiltIn::kSubstring,
-        GvOperatorBuiltIn::kSubstringAfter,
-        GvOperatorBuiltIn::kSubstringBefore,
-        GvOperatorBuiltIn::kSearchRegExp,
-        GvOperatorBuiltIn::kMultiply,
-        GvOperatorBuiltIn::kAdd,
-        GvOperatorBuiltIn::kSubtract,
-        GvOperatorBuiltIn::kDivide,
-        GvOperatorBuiltIn::kModulo,
-    };
+    const GName* current = vandrelfuzz::BuiltInOperatorIds();
     const char* texts[] = {
         "com.orvanta.operator.beginswith",
         "com.orvanta.operator.contains",
@@ -142,7 +113,7 @@ TEST_F(GvOperatorEngineTest, EveryIdAndLegacyIdCreatesItsOperator) {
         "com.orvanta.operator.divide",
         "com.orvanta.operator.modulo",
     };
-    static_assert(sizeof(current) / sizeof(current[0]) == 29 && sizeof(texts) / sizeof(texts[0]) == 29);
+    static_assert(vandrelfuzz::kBuiltInOperatorIdCount == 29 && sizeof(texts) / sizeof(texts[0]) == 29);
     GvOperatorEngine* registry = GvOperatorEngine::GetInstance();
     ASSERT_NE(registry, nullptr);
     EXPECT_EQ(registry->GetPrototypeCount(), kRegisteredOperators);

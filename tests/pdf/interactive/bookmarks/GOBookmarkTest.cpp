@@ -10,6 +10,8 @@
 #include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/document/GODocument.h"
+#include "pdf/document/GODocumentPages.h"
+#include "pdf/document/GODocumentViewer.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/bookmarks/GOBookmark.h"
 #include "pdf/objects/GAArray.h"

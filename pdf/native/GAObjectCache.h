@@ -8,7 +8,7 @@
 #include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
 #include "base/core/GSignal.h"
-#include "pdf/document/GADocSignals.h"
+#include "pdf/native/GADocSignals.h"
 #include "pdf/objects/GADoc.h"
 
 // The base of every cache of values derived from a document: the registry

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/core/GSignal.h"
-#include "pdf/document/GADocSignals.h"
-#include "pdf/document/GAObjectCache.h"
+#include "pdf/native/GADocSignals.h"
+#include "pdf/native/GAObjectCache.h"
 #include "support/GATestDoc.h"
 
 namespace {

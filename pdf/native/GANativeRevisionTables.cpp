@@ -1,4 +1,4 @@
-#include "pdf/document/GANativeRevisionTables.h"
+#include "pdf/native/GANativeRevisionTables.h"
 
 #include "pdf/file/GANativeXRefParser.h"
 #include "pdf/file/GAXRef.h"

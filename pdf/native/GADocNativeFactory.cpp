@@ -1,4 +1,4 @@
-#include "pdf/document/GADocNativeFactory.h"
+#include "pdf/native/GADocNativeFactory.h"
 
 #include <atomic>
 #include <memory>
@@ -9,7 +9,7 @@
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GTempFileGuard.h"
-#include "pdf/document/GADocNativeImp.h"
+#include "pdf/native/GADocNativeImp.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 

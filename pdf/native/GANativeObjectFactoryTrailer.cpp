@@ -1,11 +1,11 @@
 #include <memory>
 
-#include "pdf/document/GADocNativeImp.h"
-#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GANativeXRefParser.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/native/GADocNativeImp.h"
+#include "pdf/native/GANativeObjectFactory.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"

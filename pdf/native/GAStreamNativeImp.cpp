@@ -1,4 +1,4 @@
-#include "pdf/document/GAStreamNativeImp.h"
+#include "pdf/native/GAStreamNativeImp.h"
 
 #include <memory>
 
@@ -10,8 +10,6 @@
 #include "base/io/GOutStream.h"
 #include "base/io/GPartialInStream.h"
 #include "base/io/GStreamUtils.h"
-#include "pdf/document/GADocNativeImp.h"
-#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/file/GANativeStreamData.h"
 #include "pdf/file/GAPDFFile.h"
 #include "pdf/file/GAStdNativeCipher.h"
@@ -19,6 +17,8 @@
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/filters/GADocFactory.h"
+#include "pdf/native/GADocNativeImp.h"
+#include "pdf/native/GANativeObjectFactory.h"
 #include "pdf/objects/GACloneStrategy.h"
 #include "pdf/objects/GAConversionMap.h"
 #include "pdf/objects/GADoc.h"

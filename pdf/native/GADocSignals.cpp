@@ -1,4 +1,4 @@
-#include "pdf/document/GADocSignals.h"
+#include "pdf/native/GADocSignals.h"
 
 #include "base/core/GSignal.h"
 

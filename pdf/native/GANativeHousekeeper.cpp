@@ -1,12 +1,12 @@
-#include "pdf/document/GANativeHousekeeper.h"
+#include "pdf/native/GANativeHousekeeper.h"
 
 #include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GRef.h"
 #include "base/io/GOutStream.h"
-#include "pdf/document/GANativeLoadedObjects.h"
 #include "pdf/file/GAXRef.h"
+#include "pdf/native/GANativeLoadedObjects.h"
 #include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GAObjectNativeImp.h"
 

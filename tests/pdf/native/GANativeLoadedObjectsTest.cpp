@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/core/GRef.h"
-#include "pdf/document/GANativeLoadedObjects.h"
+#include "pdf/native/GANativeLoadedObjects.h"
 #include "pdf/objects/GAObjectNativeImp.h"
 #include "pdf/objects/GAScalarNativeImp.h"
 

@@ -1,4 +1,4 @@
-#include "pdf/document/GANativeLoadedObjects.h"
+#include "pdf/native/GANativeLoadedObjects.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "pdf/document/GANativeObjectFactory.h"
+#include "pdf/native/GANativeObjectFactory.h"
 
 #include <algorithm>
 #include <exception>
@@ -12,9 +12,6 @@
 #include "base/io/GMemoryInStream.h"
 #include "base/io/GOutStream.h"
 #include "base/io/GPartialInStream.h"
-#include "pdf/document/GADocNativeImp.h"
-#include "pdf/document/GADocSignals.h"
-#include "pdf/document/GAStreamNativeImp.h"
 #include "pdf/file/GAFileErrors.h"
 #include "pdf/file/GANativeComprObjStream.h"
 #include "pdf/file/GANativeObjectBuilder.h"
@@ -23,6 +20,9 @@
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
 #include "pdf/filters/GFilterSupport.h"
+#include "pdf/native/GADocNativeImp.h"
+#include "pdf/native/GADocSignals.h"
+#include "pdf/native/GAStreamNativeImp.h"
 #include "pdf/objects/GAChangeCount.h"
 #include "pdf/objects/GADefaultEquivStrategy.h"
 #include "pdf/objects/GAErrorCodes.h"

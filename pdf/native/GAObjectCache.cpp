@@ -1,4 +1,4 @@
-#include "pdf/document/GAObjectCache.h"
+#include "pdf/native/GAObjectCache.h"
 
 #include "base/core/GArray.h"
 

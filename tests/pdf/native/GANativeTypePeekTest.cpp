@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "pdf/document/GADocNativeImp.h"
-#include "pdf/document/GANativeTypePeek.h"
+#include "pdf/native/GADocNativeImp.h"
+#include "pdf/native/GANativeTypePeek.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAException.h"

@@ -1,4 +1,4 @@
-#include "pdf/document/GANativeTypePeek.h"
+#include "pdf/native/GANativeTypePeek.h"
 
 #include <bit>
 #include <cstddef>
@@ -6,11 +6,11 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "pdf/document/GADocNativeImp.h"
-#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/file/GAFileScanners.h"
 #include "pdf/file/GAXRef.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/native/GADocNativeImp.h"
+#include "pdf/native/GANativeObjectFactory.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GANativeContainers.h"
 #include "pdf/objects/GANativeIndirectReference.h"

@@ -1,4 +1,4 @@
-#include "pdf/document/GADocNativeImp.h"
+#include "pdf/native/GADocNativeImp.h"
 
 #include <memory>
 #include <utility>
@@ -8,14 +8,14 @@
 #include "base/io/GExceptionContextPathName.h"
 #include "base/io/GFileInStream.h"
 #include "base/io/GFileSystem.h"
-#include "pdf/document/GADocSignals.h"
-#include "pdf/document/GANativeObjectFactory.h"
 #include "pdf/file/GANativePDFFile.h"
 #include "pdf/file/GANativeRecoveryScanner.h"
 #include "pdf/file/GANativeXRefUpdate.h"
 #include "pdf/file/GAOpenCrossReference.h"
 #include "pdf/file/GAStdSecurityHandler.h"
 #include "pdf/file/GAXRefOriginal.h"
+#include "pdf/native/GADocSignals.h"
+#include "pdf/native/GANativeObjectFactory.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAEquivalenceStrategy.h"
 #include "pdf/objects/GAErrorCodes.h"
