@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <latch>
@@ -26,6 +27,7 @@
 #include "core/metadata/KP2Metadata.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "support/FileSizeLimit.h"
 #include "support/PdfDocTestSupport.h"
 #include "support/SignedSaveTestSupport.h"
 #include "support/ToolTestSupport.h"
@@ -418,6 +420,32 @@ TEST_F(KP2MetadataTest, AFailedFinishSavesNothingLater) {
                   QStringList{"KP2 error: A required property is absent or empty : type_id|finishWriting"});
         EXPECT_FALSE(model.isWritable());
     }
+    EXPECT_EQ(filetest::ReadFile(path), before);
+}
+
+// A certified save that the engine refuses logs the engine's code and text,
+// so that a host tells a full disk from a lock conflict or a damaged file:
+// here a file size limit that the update does not fit.
+TEST_F(KP2MetadataTest, AFailedSaveLogsTheEnginesCodeAndText) {
+    if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
+    const std::string path = NewPdf("limited.pdf");
+    const std::string before = filetest::ReadFile(path);
+    {
+        KP2Metadata model(Q(path), true);
+        ASSERT_TRUE(model.isValid() && model.isWritable());
+        model.addActiveUser()->SetName("Ann");
+        Complete(*model.addNewCertificate(QString()), "t");
+        metadatatest::TakeTexts();
+        filetest::FileSizeLimit limit(before.size() + 64);
+        EXPECT_FALSE(model.finishWriting(false));
+    }
+    const QStringList texts = metadatatest::TakeTexts();
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape("PDF library error happened when saving XMP metadata: %1|" + Q(path)) +
+        " \\(4\\d{4}: .*File too large\\)"));
+    bool told = false;
+    for (const QString& text : texts) told = told || line.match(text).hasMatch();
+    EXPECT_TRUE(told) << texts.join("\n").toStdString();
     EXPECT_EQ(filetest::ReadFile(path), before);
 }
 
