@@ -694,7 +694,7 @@ TEST_F(KP2HostSettingsTest, UnreadableTrustIsRefused) {
     };
     for (const Case& c : {Case{{"-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n"},
                                {},
-                               "trusted certificate 1 cannot be read"},
+                               "trusted certificate 1 cannot be read (10004: Decoding error"},
                           Case{{}, {QByteArray(32, 'x'), QByteArray(31, 'x')}, "pinned certificate 2"}}) {
         SCOPED_TRACE(c.told);
         MXCore::CertificationSettings::Settings bad;
