@@ -57,12 +57,12 @@ GAObject Placeable(const GAObject& object, const GADoc& doc) {
 }
 
 // What a destructor or a rebinding could not write goes to the trace.
-void TraceUnwritten(const char* text) noexcept {
+// Inside a handler (failed), the line ends with why the write-back failed.
+void TraceUnwritten(const char* text, bool failed) noexcept {
     try {
         if (GTraceSettings* settings = GTraceSettings::GetInstance()) {
-            // Only called inside a handler: why the write-back failed.
             GBuffer line(text);
-            line += GCurrentExceptionCause().ToBuffer(GEncoding::GetUTF8());
+            if (failed) line += GCurrentExceptionCause().ToBuffer(GEncoding::GetUTF8());
             settings->Trace(GBuffer("GOTilingColorSpace"),
                             GTraceLocation{__FILE__, "WriteBackResources", __LINE__}, line);
         }
@@ -223,7 +223,7 @@ GOTilingColorSpace::~GOTilingColorSpace() {
     try {
         WriteBackResources(false);
     } catch (...) {
-        TraceUnwritten("Resources not written back");
+        TraceUnwritten("Resources not written back", true);
     }
     DropCell();
 }
@@ -250,7 +250,7 @@ void GOTilingColorSpace::WriteBackResources(bool keepsPattern) {
     if (!keepsPattern && pattern->GetObject().IsIndirect()) {
         // A copy would be the pattern of no one.
         manager->ResetModified();
-        TraceUnwritten("Resources not written back: the pattern stream may be shared");
+        TraceUnwritten("Resources not written back: the pattern stream may be shared", false);
         return;
     }
     GRef<GOResource> target = pattern->PrepareObjectForChange();
