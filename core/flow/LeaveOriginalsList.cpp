@@ -177,7 +177,8 @@ bool LeaveOriginalsList::save() {
     BaseFileHandler::SaveCause cause;
     const bool saved = handler && handler->saveDomElement(&document, listFilePath, XmlDocQtDomNode);
     if (!saved)
-        _log_assert(QStringLiteral("Failed save file: ") + listFilePath + cause.suffix(), QStringLiteral("save"));
+        _log_assert(QStringLiteral("Failed save file: ") + listFilePath + cause.suffix(),
+                    QStringLiteral("save"));
     return saved;
 }
 

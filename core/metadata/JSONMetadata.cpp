@@ -30,8 +30,9 @@ std::optional<QByteArray> JSONMetadata::readFromFile(const QString& path, QStrin
     PBoundedFile::Status status = PBoundedFile::Status::kOk;
     const QString reason = BoundedFileRead::Read(path, FileBounds::kDataset, bytes, &status);
     if (!reason.isEmpty()) {
-        errorText = status == PBoundedFile::Status::kMissing ? missing
-                                                             : QStringLiteral("Failed to open the dataset file: ") + reason;
+        errorText = status == PBoundedFile::Status::kMissing
+                        ? missing
+                        : QStringLiteral("Failed to open the dataset file: ") + reason;
         return std::nullopt;
     }
     return bytes;

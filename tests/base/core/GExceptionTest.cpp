@@ -424,7 +424,8 @@ TEST(GCurrentExceptionCause, NamesCodeAndTextOrWhat) {
     {
         GString path("/jobs/a.pdf");
         GExceptionContextStringScope scope(path);
-        EXPECT_EQ(CauseOfThrown(GSimpleException(40010)), std::string(" (40010: /jobs/a.pdf: ") + kNotFound + ")");
+        EXPECT_EQ(CauseOfThrown(GSimpleException(40010)),
+                  std::string(" (40010: /jobs/a.pdf: ") + kNotFound + ")");
     }
     // Both a GException and a std::bad_alloc: the engine's code wins.
     EXPECT_EQ(CauseOfThrown(GMemoryException()).rfind(" (2451: ", 0), 0u);

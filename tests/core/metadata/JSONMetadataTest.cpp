@@ -154,7 +154,8 @@ TEST(JSONMetadataTest, OnlyAMissingFileDoesNotExist) {
     const QString subfolder = folder.path("J011.json");
     ASSERT_TRUE(QDir().mkdir(subfolder));
     const QString dangling = folder.path("J012.json");
-    ASSERT_EQ(::symlink(folder.path("gone.json").toLocal8Bit().constData(), dangling.toLocal8Bit().constData()), 0);
+    ASSERT_EQ(
+        ::symlink(folder.path("gone.json").toLocal8Bit().constData(), dangling.toLocal8Bit().constData()), 0);
     const QString notRegular = QStringLiteral("Failed to open the dataset file: not a regular file");
     const QString missing = QStringLiteral("Dataset file doesn't exist");
     const struct {
