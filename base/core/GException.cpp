@@ -1,5 +1,7 @@
 #include "base/core/GException.h"
 
+#include <exception>
+
 #include "base/core/GErrorCodes.h"
 #include "base/core/GExceptionContext.h"
 #include "base/core/GString.h"
@@ -99,3 +101,41 @@ GAbortException::GAbortException() : GException(GExceptionCode::kAborted) {}
 GMemoryException::GMemoryException() : GException(GExceptionCode::kOutOfMemory) {}
 
 const char* GMemoryException::what() const noexcept { return std::bad_alloc::what(); }
+
+namespace {
+
+// The cause alone; describing it may fail in turn (no memory, no message
+// table), which leaves only the code, never a new exception in a handler.
+GString CauseOf(const GException& e) {
+    GString cause(static_cast<int>(e.GetCode()));
+    try {
+        GString text = e.GetFullMessageText();
+        if (text.IsEmpty()) return cause;
+        cause += GString(": ");
+        cause += text;
+    } catch (const std::bad_alloc&) {
+    } catch (const GException&) {
+    }
+    return cause;
+}
+
+}  // namespace
+
+GString GCurrentExceptionCause() {
+    GString cause;
+    try {
+        const std::exception_ptr current = std::current_exception();
+        if (current) std::rethrow_exception(current);
+        cause = GString("unknown error");
+    } catch (const GException& e) {
+        cause = CauseOf(e);
+    } catch (const std::exception& e) {
+        cause = GString::FromUTF8(e.what());
+    } catch (...) {
+        cause = GString("unknown error");
+    }
+    GString line(" (");
+    line += cause;
+    line += GString(")");
+    return line;
+}

@@ -85,3 +85,11 @@ public:
     GMemoryException();
     const char* what() const noexcept override;
 };
+
+// Only inside a catch block: why the exception being handled failed, as the
+// end of a log line or an error text: " (" + the cause + ")", the cause being
+// a GException's code and full message ("40074: ..."), a standard
+// exception's what(), or "unknown error". A handler that turns a failure
+// into a log line or an error text appends it, so that a host can tell a
+// lock conflict from a full disk.
+GString GCurrentExceptionCause();

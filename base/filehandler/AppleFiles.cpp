@@ -125,7 +125,7 @@ bool AppleFiles::copyFile(const QString& source, const QString& folder, const QS
     } catch (const GException& e) {
         error = GQt::ToQStringFromGString(e.GetFullMessageText());
     } catch (...) {
-        error = kUnknownError;
+        error = kUnknownError + GQt::CurrentExceptionCause();
     }
     return false;
 }
@@ -160,7 +160,7 @@ bool AppleFiles::move(const QString& source, const QString& folder, const QStrin
     } catch (const GException& e) {
         error = GQt::ToQStringFromGString(e.GetFullMessageText());
     } catch (...) {
-        error = kUnknownError;
+        error = kUnknownError + GQt::CurrentExceptionCause();
     }
     return false;
 }

@@ -277,16 +277,6 @@ QString FileHandler::getUniqueName(const QString& path, const QString& separator
 
 namespace {
 
-QString ErrorText(const std::exception_ptr& failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const GException& e) {
-        return GQt::ToQStringFromGString(e.GetFullMessageText());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 void ReadDate(const QString& path, bool creation, GDateValue& date) {
     GPathName item = GQt::ToGPathName(path, true);
     if (creation) {
@@ -305,8 +295,7 @@ bool FileHandler::GetDateTimeInfo(const QString& path, bool creation, GDateValue
         ReadDate(path, creation, date);
         return true;
     } catch (...) {
-        LogAssert(QStringLiteral("Cannot get datetime info for %1: %2")
-                      .arg(path, ErrorText(std::current_exception())),
+        LogAssert(QStringLiteral("Cannot get datetime info for %1").arg(path) + GQt::CurrentExceptionCause(),
                   QStringLiteral("GetDateTimeInfo"));
     }
     return false;
@@ -326,8 +315,7 @@ void FileHandler::SetDateTimeInfo(const QString& path, bool creation, const GDat
             GFileSystem::SetModificationDate(item, date);
         }
     } catch (...) {
-        LogAssert(QStringLiteral("Cannot set datetime info for %1: %2")
-                      .arg(path, ErrorText(std::current_exception())),
+        LogAssert(QStringLiteral("Cannot set datetime info for %1").arg(path) + GQt::CurrentExceptionCause(),
                   QStringLiteral("SetDateTimeInfo"));
     }
 }

@@ -5,6 +5,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GDateValue.h"
+#include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
@@ -62,6 +63,8 @@ QString ToQString(const GString& text) {
 }
 
 QString ToQStringFromGString(const GString& text) { return ToQString(text); }
+
+QString CurrentExceptionCause() { return ToQString(GCurrentExceptionCause()); }
 
 QString PathToQString(const GPathName& path) {
     GBuffer bytes = path.GetNativeBytes();

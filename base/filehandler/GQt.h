@@ -38,6 +38,8 @@ GBuffer ByteArrayToGBuffer(const QByteArray& bytes);
 QByteArray ToQByteArray(const GBuffer& bytes);
 GName ToGName(const QString& text);
 QString NameToQString(const GName& name);
+// Only inside a catch block: GCurrentExceptionCause as a Qt text.
+QString CurrentExceptionCause();
 
 GArray<GString> ToGStringArray(const QStringList& list);
 GPathNameArray ToGPathNameArray(const QStringList& list);

@@ -244,8 +244,9 @@ bool Flow::save(const QString& path) {
     QMutexLocker hold(&mMutex);
     if (path.isEmpty()) return false;
     BaseFileHandler* handler = BaseFileHandler::GetInstance();
+    BaseFileHandler::SaveCause cause;
     if (!handler || !handler->saveDomElement(mDocument.get(), path, XmlDocQtDomNode)) {
-        _log_assert(QStringLiteral("Failed save file: ") + path, QStringLiteral("save"));
+        _log_assert(QStringLiteral("Failed save file: ") + path + cause.suffix(), QStringLiteral("save"));
         return false;
     }
     return true;

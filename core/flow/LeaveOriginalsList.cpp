@@ -174,8 +174,11 @@ bool LeaveOriginalsList::save() {
         files.appendChild(file);
     }
     BaseFileHandler* handler = BaseFileHandler::GetInstance();
+    BaseFileHandler::SaveCause cause;
     const bool saved = handler && handler->saveDomElement(&document, listFilePath, XmlDocQtDomNode);
-    if (!saved) _log_assert(QStringLiteral("Failed save file: ") + listFilePath, QStringLiteral("save"));
+    if (!saved)
+        _log_assert(QStringLiteral("Failed save file: ") + listFilePath + cause.suffix(),
+                    QStringLiteral("save"));
     return saved;
 }
 

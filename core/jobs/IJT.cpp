@@ -290,8 +290,9 @@ bool IJT::saveToFile(const QString& path) {
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
     SavableXmlDocument* savable = mDocument.get();
+    BaseFileHandler::SaveCause cause;
     const bool saved = BaseFileHandler::GetInstance()->saveDomElement(savable, absolute, XmlDocCoreDocument);
-    if (!saved) _log_assert(QStringLiteral("Failed save file: ") + absolute, operation);
+    if (!saved) _log_assert(QStringLiteral("Failed save file: ") + absolute + cause.suffix(), operation);
     return saved;
 }
 

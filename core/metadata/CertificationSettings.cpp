@@ -2,6 +2,7 @@
 
 #include "base/core/GBuffer.h"
 #include "base/core/GString.h"
+#include "base/filehandler/GQt.h"
 #include "base/io/GEncoding.h"
 #include "base/io/GPathName.h"
 #include "base/pki/GTrustStore.h"
@@ -34,7 +35,8 @@ bool CertificationSettings::SetSettings(const Settings& settings) {
         try {
             values.trust.AddAnchor(GX509Certificate(bytesOf(settings.trustedCertificates[i])));
         } catch (...) {
-            refuse(QStringLiteral("trusted certificate %1 cannot be read").arg(i + 1));
+            refuse(QStringLiteral("trusted certificate %1 cannot be read").arg(i + 1) +
+                   GQt::CurrentExceptionCause());
             return false;
         }
     }

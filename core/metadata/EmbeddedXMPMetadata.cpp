@@ -324,7 +324,9 @@ bool EmbeddedXMPMetadata::loadFromXMPMetadata(const XMPMetadata* other) {
         logToolkitError("XMP SDK error happened when replacing XMP metadata: %1", e.GetID());
     } catch (...) {
         if (ILogInterface* logger = DefaultCoreLogger())
-            logger->log(Severity::Error, QStringLiteral("Unknown error happened when replacing XMP metadata"),
+            logger->log(Severity::Error,
+                        QStringLiteral("Unknown error happened when replacing XMP metadata") +
+                            GQt::CurrentExceptionCause(),
                         false);
     }
     return false;
@@ -449,7 +451,9 @@ QVariant EmbeddedXMPMetadata::modifyXMPPath(const QString& path, XMPModifyType t
         return false;
     } catch (...) {
         if (ILogInterface* logger = DefaultCoreLogger())
-            logger->log(Severity::Error, QStringLiteral("Unknown error happened when modifying XMP metadata"),
+            logger->log(Severity::Error,
+                        QStringLiteral("Unknown error happened when modifying XMP metadata") +
+                            GQt::CurrentExceptionCause(),
                         false);
         return false;
     }
@@ -615,7 +619,8 @@ bool EmbeddedXMPMetadata::loadXmpFromPdf() {
         return false;
     } catch (...) {
         logMessage(Severity::Error,
-                   QStringLiteral("PDF library error happened when loading XMP from PDF: %1"), mFilePath);
+                   QStringLiteral("PDF library error happened when loading XMP from PDF: %1"),
+                   mFilePath + GQt::CurrentExceptionCause());
         return false;
     }
     document.reset();
@@ -659,7 +664,8 @@ bool EmbeddedXMPMetadata::writePDF() {
             syncXMPWithInfoDict(*mPDFDocument);
         } catch (...) {
             logMessage(Severity::Error,
-                       QStringLiteral("PDF library error happened when syncing XMP metadata: %1"), mFilePath);
+                       QStringLiteral("PDF library error happened when syncing XMP metadata: %1"),
+                       mFilePath + GQt::CurrentExceptionCause());
         }
         PDFEngineHold engine;
         try {
@@ -669,7 +675,8 @@ bool EmbeddedXMPMetadata::writePDF() {
             saved = true;
         } catch (...) {
             logMessage(Severity::Error,
-                       QStringLiteral("PDF library error happened when saving XMP metadata: %1"), mFilePath);
+                       QStringLiteral("PDF library error happened when saving XMP metadata: %1"),
+                       mFilePath + GQt::CurrentExceptionCause());
         }
     }
     releasePDFDocument();

@@ -20,14 +20,19 @@ JSONMetadata::~JSONMetadata() = default;
 MetadataType JSONMetadata::getType() const { return MetadataType::JSON; }
 
 std::optional<QByteArray> JSONMetadata::readFromFile(const QString& path, QString& errorText) {
-    if (path.isEmpty() || !QFileInfo(path).isFile()) {
-        errorText = QStringLiteral("Dataset file doesn't exist");
+    const QString missing = QStringLiteral("Dataset file doesn't exist");
+    if (path.isEmpty()) {
+        errorText = missing;
         return std::nullopt;
     }
+    // A FIFO, a device or a folder is refused as what it is, not as missing.
     QByteArray bytes;
-    const QString reason = BoundedFileRead::Read(path, FileBounds::kDataset, bytes);
+    PBoundedFile::Status status = PBoundedFile::Status::kOk;
+    const QString reason = BoundedFileRead::Read(path, FileBounds::kDataset, bytes, &status);
     if (!reason.isEmpty()) {
-        errorText = QStringLiteral("Failed to open the dataset file: ") + reason;
+        errorText = status == PBoundedFile::Status::kMissing
+                        ? missing
+                        : QStringLiteral("Failed to open the dataset file: ") + reason;
         return std::nullopt;
     }
     return bytes;

@@ -52,7 +52,12 @@ void logError(const KP2::Exception& e, const char* operation) {
     logError(QString::fromUtf8(e.what()), operation);
 }
 
-void logUnknown(const char* operation) { logError(QStringLiteral("unknown error"), operation); }
+// Only inside a catch block: the engine's code and text, a standard
+// exception's text, or "unknown error".
+void logCaught(const char* operation) {
+    const QString cause = GQt::CurrentExceptionCause();
+    logError(cause.mid(2, cause.size() - 3), operation);
+}
 
 // What the system says of the file now (a final link followed).
 PItemStatus fileStatus(const QString& path) {
@@ -77,10 +82,8 @@ void logCurrent(const char* operation) {
         throw;
     } catch (const KP2::Exception& e) {
         logError(e, operation);
-    } catch (const GException& e) {
-        logError(GQt::ToQStringFromGString(e.GetMessageText()), operation);
     } catch (...) {
-        logUnknown(operation);
+        logCaught(operation);
     }
 }
 
@@ -186,12 +189,9 @@ KP2Metadata::KP2Metadata(const QString& path, bool writable) : EmbeddedXMPMetada
     } catch (const KP2::Exception& e) {
         mValid = false;
         logError(e, "KP2Metadata");
-    } catch (const GException& e) {
-        mValid = false;
-        logError(GQt::ToQStringFromGString(e.GetMessageText()), "KP2Metadata");
     } catch (...) {
         mValid = false;
-        logUnknown("KP2Metadata");
+        logCaught("KP2Metadata");
     }
     // An invalid model never writes: its document goes unsaved now.
     if (!mValid) releasePDFDocument();
@@ -236,8 +236,8 @@ void KP2Metadata::restoreFileSize(qint64 size) {
         GFileOutStream file(enginePath(mFilePath), GFileOutStream::kAppend);
         file.Truncate(size);
         file.Close();
-    } catch (const GException& e) {
-        logError(GQt::ToQStringFromGString(e.GetMessageText()), "finishWriting");
+    } catch (const GException&) {
+        logCaught("finishWriting");
     }
 }
 
@@ -262,7 +262,7 @@ bool KP2Metadata::finishWriting(bool reload) {
         releasePDFDocument();
         return false;
     } catch (...) {
-        logUnknown("finishWriting");
+        logCaught("finishWriting");
         releasePDFDocument();
         return false;
     }
@@ -277,7 +277,7 @@ bool KP2Metadata::finishWriting(bool reload) {
     try {
         written = EmbeddedXMPMetadata::finishWriting(reload);
     } catch (...) {
-        logUnknown("finishWriting");
+        logCaught("finishWriting");
     }
     mPDFSaveAllowed = false;
     releasePDFDocument();
@@ -364,7 +364,7 @@ bool KP2Metadata::hasValidSignature() {
     } catch (const KP2::Exception& e) {
         logError(e, "hasValidSignature");
     } catch (...) {
-        logUnknown("hasValidSignature");
+        logCaught("hasValidSignature");
     }
     return false;
 }
@@ -493,7 +493,7 @@ KP2::Certificate* KP2Metadata::addNewCertificate(const QString& classId) {
     } catch (const KP2::Exception& e) {
         logError(e, "addNewCertificate");
     } catch (...) {
-        logUnknown("addNewCertificate");
+        logCaught("addNewCertificate");
     }
     return nullptr;
 }
@@ -508,7 +508,7 @@ bool KP2Metadata::touchZones(const QList<QString>& zones) {
     } catch (const KP2::Exception& e) {
         logError(e, "touchZones");
     } catch (...) {
-        logUnknown("touchZones");
+        logCaught("touchZones");
     }
     return false;
 }
@@ -557,7 +557,7 @@ void KP2Metadata::removeProvenatePDF2(bool rewrite) {
     } catch (const KP2::Exception& e) {
         logError(e, "removeProvenatePDF2");
     } catch (...) {
-        logUnknown("removeProvenatePDF2");
+        logCaught("removeProvenatePDF2");
     }
     mSignAuditTrail = false;
 }

@@ -93,8 +93,9 @@ bool Metadata::attachQDomDocument(QDomDocument* document) {
         return false;
     }
     BaseFileHandler* handler = BaseFileHandler::GetInstance();
+    BaseFileHandler::SaveCause cause;
     if (!document || !handler || !handler->saveDomElement(document, mPath, XmlDocQtDomNode)) {
-        _log_assert(QStringLiteral("Failed save file: ") + mPath, operation);
+        _log_assert(QStringLiteral("Failed save file: ") + mPath + cause.suffix(), operation);
         return false;
     }
     return true;

@@ -178,8 +178,9 @@ MarloxSettings* MarloxSettings::OpenFromString(const QString& text) {
 bool MarloxSettings::Save(const QString& path) {
     if (path.isEmpty()) return false;
     BaseFileHandler* handler = BaseFileHandler::GetInstance();
+    BaseFileHandler::SaveCause cause;
     if (!handler || !handler->saveDomElement(&mDocument, path, XmlDocQtDomNode)) {
-        _log_assert(QStringLiteral("Failed save file: ") + path, QStringLiteral("Save"));
+        _log_assert(QStringLiteral("Failed save file: ") + path + cause.suffix(), QStringLiteral("Save"));
         return false;
     }
     return true;

@@ -1,11 +1,14 @@
 #include "core/startup/VandrelStaticDataInitializer.h"
 
 #include <exempi/xmp.h>
+#include <libxml/parser.h>
 #include <libxml/xmlversion.h>
 
 #include <QFileInfo>
 #include <QList>
 #include <QtGlobal>
+#include <atomic>
+#include <cstdlib>
 
 #include "base/core/GException.h"
 #include "base/core/GString.h"
@@ -27,10 +30,6 @@
 #include "pdf/engine/GOLib.h"
 
 namespace {
-
-// The XML parser version the library is written for (2.11.2). Older ones
-// only warn.
-constexpr int kXmlParserVersion = 21102;
 
 const QString kSource = QStringLiteral("VandrelStaticDataInitializer");
 
@@ -62,6 +61,41 @@ void ReportFailure(const QString& what) {
 
 QString MessageOf(const GException& e) { return GQt::ToQStringFromGString(e.GetFullMessageText()); }
 
+// The XML parser version the library is written for (2.11.2). Older ones
+// only warn.
+constexpr int kXmlParserVersion = 21102;
+
+QString DottedVersion(int version) {
+    return QStringLiteral("%1.%2.%3").arg(version / 10000).arg(version / 100 % 100).arg(version % 100);
+}
+
+// Starts the XML parser and checks the one running by xmlCheckVersion's
+// rule (another major version, or an older minor one, is a mismatch).
+// xmlCheckVersion itself prints its finding to the host's stderr: here it
+// goes to the log, once a process; a start with no logger yet leaves it to
+// the next one.
+void CheckXmlParserVersion() {
+    xmlInitParser();
+    const int running = std::atoi(xmlParserVersion);
+    const bool otherMajor = running / 10000 != kXmlParserVersion / 10000;
+    if (!otherMajor && running / 100 >= kXmlParserVersion / 100) return;
+    static std::atomic<bool> reported{false};
+    if (reported.exchange(true)) return;
+    const QString text =
+        QStringLiteral("Library start-up: the XML parser is version %1, %2 %3")
+            .arg(DottedVersion(running),
+                 otherMajor ? QStringLiteral("another major version than") : QStringLiteral("older than"),
+                 DottedVersion(kXmlParserVersion));
+    if (Orvanta::ILogInterface* logger = Orvanta::ILogInterface::globalLogger()) {
+        logger->log(Orvanta::ILogInterface::Warning, text, kSource);
+    } else if (MXCore::ILogInterface* core =
+                   MXCore::BaseInstancesFactory::instance() ? MXCore::DefaultCoreLogger() : nullptr) {
+        core->log(MXCore::Severity::Warning, text, QList<QString>{kSource}, false);
+    } else {
+        reported = false;
+    }
+}
+
 }  // namespace
 
 VandrelStaticDataInitializer::VandrelStaticDataInitializer(
@@ -90,7 +124,7 @@ VandrelStaticDataInitializer::VandrelStaticDataInitializer(
     } catch (const GException& e) {
         ReportFailure("the PDF engine did not start: " + MessageOf(e));
     }
-    xmlCheckVersion(kXmlParserVersion);
+    CheckXmlParserVersion();
     try {
         initializeFlavorAndBranding(text1, text2, text3, text4, text5, aboutPicturePath, splashScreenPath,
                                     majorVersion, minorVersion, buildNumber, buildType, preReleaseNumber,

@@ -1,12 +1,12 @@
 #include "pdf/color/GOTilingPattern.h"
 
-#include <string>
 #include <utility>
 
 #include "base/core/GBuffer.h"
 #include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/core/GTraceSettings.h"
+#include "base/io/GEncoding.h"
 #include "pdf/color/GOColorSpaceAccess.h"
 #include "pdf/color/GOColorValue.h"
 #include "pdf/content/GOCloneStrategy.h"
@@ -57,11 +57,15 @@ GAObject Placeable(const GAObject& object, const GADoc& doc) {
 }
 
 // What a destructor or a rebinding could not write goes to the trace.
-void TraceUnwritten(const std::string& text) noexcept {
+// Inside a handler (failed), the line ends with why the write-back failed.
+void TraceUnwritten(const char* text, bool failed) noexcept {
     try {
-        if (GTraceSettings* settings = GTraceSettings::GetInstance())
+        if (GTraceSettings* settings = GTraceSettings::GetInstance()) {
+            GBuffer line(text);
+            if (failed) line += GCurrentExceptionCause().ToBuffer(GEncoding::GetUTF8());
             settings->Trace(GBuffer("GOTilingColorSpace"),
-                            GTraceLocation{__FILE__, "WriteBackResources", __LINE__}, GBuffer(text.c_str()));
+                            GTraceLocation{__FILE__, "WriteBackResources", __LINE__}, line);
+        }
     } catch (...) {
     }
 }
@@ -218,10 +222,8 @@ int32_t GOTilingBaseSpace::GetComponentRanges(GArray<double>& ranges) const {
 GOTilingColorSpace::~GOTilingColorSpace() {
     try {
         WriteBackResources(false);
-    } catch (const GException& e) {
-        TraceUnwritten("Resources not written back, error " + std::to_string(e.GetCode()));
     } catch (...) {
-        TraceUnwritten("Resources not written back");
+        TraceUnwritten("Resources not written back", true);
     }
     DropCell();
 }
@@ -248,7 +250,7 @@ void GOTilingColorSpace::WriteBackResources(bool keepsPattern) {
     if (!keepsPattern && pattern->GetObject().IsIndirect()) {
         // A copy would be the pattern of no one.
         manager->ResetModified();
-        TraceUnwritten("Resources not written back: the pattern stream may be shared");
+        TraceUnwritten("Resources not written back: the pattern stream may be shared", false);
         return;
     }
     GRef<GOResource> target = pattern->PrepareObjectForChange();

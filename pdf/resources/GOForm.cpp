@@ -1,11 +1,10 @@
 #include "pdf/resources/GOForm.h"
 
-#include <string>
-
 #include "base/core/GDateValue.h"
 #include "base/core/GException.h"
 #include "base/core/GName.h"
 #include "base/core/GTraceSettings.h"
+#include "base/io/GEncoding.h"
 #include "pdf/color/GOColorState.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/content/GOContentInterpreter.h"
@@ -172,11 +171,15 @@ GOForm::~GOForm() {
 void GOForm::WriteBackResources() noexcept {
     if (!resources || !GetResource() || !resources->IsModified() || !resources->HasResourcesDict()) return;
     // What was not written goes to the trace: a destructor raises nothing.
-    auto trace = [](const std::string& text) {
+    // Inside a handler, the line ends with why the write-back failed.
+    auto trace = [](const char* text, bool failed) {
         try {
-            if (GTraceSettings* settings = GTraceSettings::GetInstance())
+            if (GTraceSettings* settings = GTraceSettings::GetInstance()) {
+                GBuffer line(text);
+                if (failed) line += GCurrentExceptionCause().ToBuffer(GEncoding::GetUTF8());
                 settings->Trace(GBuffer("GOForm"), GTraceLocation{__FILE__, "WriteBackResources", __LINE__},
-                                GBuffer(text.c_str()));
+                                line);
+            }
         } catch (...) {
         }
     };
@@ -191,11 +194,9 @@ void GOForm::WriteBackResources() noexcept {
         if (own)
             dict.Put(kResources, written);
         else
-            trace("Resources not written back: the stream is shared");
-    } catch (const GException& e) {
-        trace("Resources not written back, error " + std::to_string(e.GetCode()));
+            trace("Resources not written back: the stream is shared", false);
     } catch (...) {
-        trace("Resources not written back");
+        trace("Resources not written back", true);
     }
 }
 

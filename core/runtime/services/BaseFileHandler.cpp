@@ -80,6 +80,14 @@ QString WithCause(const QString& line, const QString& cause) {
     return cause.isEmpty() ? line : line + QStringLiteral(": ") + cause;
 }
 
+// The cause the innermost SaveCause of this thread hears; the first one of a
+// save is the one that made it fail.
+thread_local QString* tSaveCause = nullptr;
+
+void HearCause(const QString& cause) {
+    if (tSaveCause && tSaveCause->isEmpty()) *tSaveCause = cause;
+}
+
 // Makes the hidden work file of one save beside the target, exclusively and
 // never through a link: 0600, or the target's permission bits when it is
 // there. Empty, with the failed step and the system's text, when it cannot
@@ -110,6 +118,14 @@ QString MakeWorkFile(const QFileInfo& target, QString& error) {
 
 BaseFileHandler::BaseFileHandler() = default;
 
+BaseFileHandler::SaveCause::SaveCause() : outer(tSaveCause) { tSaveCause = &cause; }
+
+BaseFileHandler::SaveCause::~SaveCause() { tSaveCause = outer; }
+
+QString BaseFileHandler::SaveCause::suffix() const {
+    return cause.isEmpty() ? QString() : QStringLiteral(" (") + cause + u')';
+}
+
 BaseFileHandler::~BaseFileHandler() = default;
 
 QString BaseFileHandler::GetProcessSpecificHiddenPrefix() {
@@ -127,6 +143,7 @@ bool BaseFileHandler::saveDomElement(void* document, const QString& path, XmlDoc
     QString error;
     const QString work = MakeWorkFile(target, error);
     if (work.isEmpty()) {
+        HearCause(error);
         LogAssert(type == XmlDocCoreDocument
                       ? WithCause("Failed to save XML file with libxml: " + path, error)
                       : "Failed to save XML file: '" + path + "'. Error string: " + error,
@@ -137,6 +154,7 @@ bool BaseFileHandler::saveDomElement(void* document, const QString& path, XmlDoc
     if (type == XmlDocCoreDocument) {
         auto* core = static_cast<SavableXmlDocument*>(document);
         if (core == nullptr || !core->save(hidden.absoluteFilePath(), 1, &error)) {
+            HearCause(error);
             LogAssert(WithCause("Failed to save XML file with libxml: " + path, error), where);
             discardHidden(hidden);
             return false;
@@ -161,6 +179,7 @@ bool BaseFileHandler::writeDomNode(void* node, const QFileInfo& hidden, const QS
     // any of them) before the hidden file may replace anything.
     QString error = QStringLiteral("nothing to write");
     if (!serialised || !Orvanta::WholeFileWriter::WriteFile(hidden.absoluteFilePath(), bytes, &error)) {
+        HearCause(error);
         LogAssert("Failed to save XML file: '" + target + "'. Error string: " + error, where);
         discardHidden(hidden);
         return false;
@@ -194,10 +213,12 @@ bool BaseFileHandler::ReplaceXmlFileFromHidden(const QFileInfo& hidden, const QF
                 replaced = false;
             }
         }
-        if (!replaced)
+        if (!replaced) {
+            HearCause(cause);
             LogAssert(
                 WithCause(QStringLiteral("Failed to replace XML file. Try to remove and rename"), cause),
                 where);
+        }
         QFile left(hiddenPath);
         bool clean = true;
         if (left.exists() && !left.remove()) {

@@ -56,6 +56,23 @@ public:
     // than the two documents take the file that the caller wrote under the
     // prefix and the name.
     virtual bool saveDomElement(void* document, const QString& path, XmlDocType type);
+    // While one lives on a thread, it hears why the library's own
+    // saveDomElement failed there ("open: Permission denied"), for the
+    // caller's own log line; nothing after a success or a failure without a
+    // cause, nor from a host's handler that saves its own way. Nests.
+    class SaveCause {
+    public:
+        SaveCause();
+        ~SaveCause();
+        SaveCause(const SaveCause&) = delete;
+        SaveCause& operator=(const SaveCause&) = delete;
+        // " (" + the cause + ")", or empty without one.
+        QString suffix() const;
+
+    private:
+        QString* outer;
+        QString cause;
+    };
     // The item exists, is writable and has not grown or shrunk (for a folder:
     // its total size and number of items) during seconds of waiting.
     virtual bool hasArrived(const QString& path, double seconds);

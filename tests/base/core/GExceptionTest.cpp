@@ -405,3 +405,32 @@ TEST(GExceptionHandler, HandlerThatThrowsStopsProcessing) {
 }
 
 }  // namespace
+
+// The cause a handler appends to its log line: code and text of the engine's
+// own exceptions, the text of a standard one, and never a new exception.
+template <class E>
+std::string CauseOfThrown(const E& thrown) {
+    try {
+        throw thrown;
+    } catch (...) {
+        return UTF8Of(GCurrentExceptionCause());
+    }
+}
+
+TEST(GCurrentExceptionCause, NamesCodeAndTextOrWhat) {
+    EXPECT_EQ(CauseOfThrown(GCustomException(40074, GString("open: Resource temporarily unavailable"))),
+              " (40074: open: Resource temporarily unavailable)");
+    EXPECT_EQ(CauseOfThrown(GSimpleException(40290)), " (40290: Buffer too long)");
+    {
+        GString path("/jobs/a.pdf");
+        GExceptionContextStringScope scope(path);
+        EXPECT_EQ(CauseOfThrown(GSimpleException(40010)),
+                  std::string(" (40010: /jobs/a.pdf: ") + kNotFound + ")");
+    }
+    // Both a GException and a std::bad_alloc: the engine's code wins.
+    EXPECT_EQ(CauseOfThrown(GMemoryException()).rfind(" (2451: ", 0), 0u);
+    EXPECT_EQ(CauseOfThrown(std::runtime_error("disk gone")), " (disk gone)");
+    EXPECT_EQ(CauseOfThrown(42), " (unknown error)");
+    // Outside a handler there is nothing to name.
+    EXPECT_EQ(UTF8Of(GCurrentExceptionCause()), " (unknown error)");
+}

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QThread>
 #include <set>
 #include <thread>
@@ -227,6 +229,22 @@ TEST_F(QueriesTest, DatesAreReadAndCopied) {
     EXPECT_EQ(date.year, 2001);
     EXPECT_EQ(date.hour, 4);
     EXPECT_TRUE(log.lines.empty());
+
+    // A link to nothing is there, its date is not: the log says why, with
+    // the engine's code and text.
+    const std::string dangling = tmp.Native("dangling");
+    ASSERT_EQ(::symlink(tmp.Native("gone").c_str(), dangling.c_str()), 0);
+    EXPECT_FALSE(handler.GetDateTimeInfo(Q(dangling), false, date));
+    handler.SetDateTimeInfo(Q(dangling), false, date);
+    ASSERT_EQ(log.lines.size(), 2u);
+    const char* const verbs[] = {"get", "set"};
+    for (size_t i = 0; i < 2; ++i) {
+        const QRegularExpression line(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(QStringLiteral("Cannot %1 datetime info for ").arg(verbs[i]) +
+                                       Q(dangling)) +
+            " \\(\\d+: .+\\)"));
+        EXPECT_TRUE(line.match(log.lines[i].message).hasMatch()) << log.lines[i].message.toStdString();
+    }
 }
 
 }  // namespace

@@ -254,7 +254,8 @@ TEST(FlowDocumentTest, FilesSavesCopiesAndClones) {
     const QString missing = dir.filePath("no/such/c.xml");
     EXPECT_FALSE(opened->save(missing));
     // The host's file handler reports first.
-    EXPECT_EQ(Messages().value(1), "Failed save file: " + missing + "|save");
+    EXPECT_EQ(Messages().value(1),
+              "Failed save file: " + missing + " (open: No such file or directory)|save");
     ASSERT_TRUE(Flow::writeToFile(dir.filePath("bad.xml"), "<Data>"));
     EXPECT_FALSE(opened->updateFromFile(dir.filePath("bad.xml")));
     Messages();

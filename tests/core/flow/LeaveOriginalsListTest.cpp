@@ -202,7 +202,7 @@ TEST_F(LeaveOriginalsListTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     EXPECT_EQ(Read(path), before);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"list.xml"});
     const QStringList logged = Logged();
-    EXPECT_TRUE(logged.contains("assert Failed save file: " + path + "|save"))
+    EXPECT_TRUE(logged.contains("assert Failed save file: " + path + " (write: File too large)|save"))
         << logged.join('\n').toStdString();
     // The change stayed in memory and goes out with the next write.
     EXPECT_TRUE(list->save());

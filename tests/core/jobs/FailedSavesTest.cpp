@@ -1,4 +1,4 @@
-// Saves of a ticket, a flow and a preset that cannot be written: on a full
+// Saves of a ticket, a flow, settings and a preset that cannot be written: on a full
 // disk, on a read-only one, into a folder the user may not write. Each
 // fails, says why in its message or the log, and leaves the old file as it
 // was.
@@ -18,6 +18,7 @@
 #include "base/io/GEncoding.h"
 #include "core/flow/Flow.h"
 #include "core/jobs/IJT.h"
+#include "core/services/MarloxSettings.h"
 #include "presets/database/GxfXmlPreset.h"
 #include "support/FileTestSupport.h"
 #include "support/OwnMounts.h"
@@ -82,7 +83,7 @@ const Saver kSavers[] = {
          report = LogText();
          return saved;
      },
-     "Failed to save XML file with libxml: $PATH: $CAUSE\nFailed save file: $PATH\n"},
+     "Failed to save XML file with libxml: $PATH: $CAUSE\nFailed save file: $PATH ($CAUSE)\n"},
     {"flow",
      [](const std::string& path, int size, std::string& report) {
          LogText();
@@ -92,7 +93,22 @@ const Saver kSavers[] = {
          report = LogText();
          return saved;
      },
-     "Failed to save XML file: '$PATH'. Error string: $CAUSE\nFailed save file: $PATH\n"},
+     "Failed to save XML file: '$PATH'. Error string: $CAUSE\nFailed save file: $PATH ($CAUSE)\n"},
+    {"settings",
+     [](const std::string& path, int size, std::string& report) {
+         LogText();
+         MXCore::MarloxSettings settings;
+         if (!settings.LoadFromString("<UserPreferences><Group QSettingsKey=\"G\"><UserPreference "
+                                      "QSettingsKey=\"G/k\">" +
+                                      QString(size, u's') + "</UserPreference></Group></UserPreferences>")) {
+             report = "unread settings";
+             return false;
+         }
+         const bool saved = settings.Save(QString::fromStdString(path));
+         report = LogText();
+         return saved;
+     },
+     "Failed to save XML file: '$PATH'. Error string: $CAUSE\nFailed save file: $PATH ($CAUSE)\n"},
 };
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {

@@ -234,7 +234,8 @@ TEST_F(IJTFiles, EveryFailureReportsItsTextAndOperation) {
     EXPECT_FALSE(ticket->saveToFile(unwritable));
     bool reported = false;
     for (const auto& m : testhost::TakeHostMessages())
-        reported |= m.operation == "Failed save file: " + unwritable && m.arguments.value(0) == "saveToFile";
+        reported |= m.operation == "Failed save file: " + unwritable + " (open: No such file or directory)" &&
+                    m.arguments.value(0) == "saveToFile";
     EXPECT_TRUE(reported);
 
     IJT bare;

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -142,6 +143,40 @@ TEST(JSONMetadataTest, ArrayRootsAndUnreadableFiles) {
     EXPECT_EQ(error, "Dataset file doesn't exist");
     std::unique_ptr<MXCore::PrefixMap> map(changing.createDefaultMap());
     EXPECT_TRUE(map->entries().isEmpty());
+}
+
+// What is there but is no regular file is refused as what it is; only a
+// file that is not there "doesn't exist".
+TEST(JSONMetadataTest, OnlyAMissingFileDoesNotExist) {
+    DatasetsFolder folder;
+    const QString fifo = folder.path("J010.json");
+    ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+    const QString subfolder = folder.path("J011.json");
+    ASSERT_TRUE(QDir().mkdir(subfolder));
+    const QString dangling = folder.path("J012.json");
+    ASSERT_EQ(
+        ::symlink(folder.path("gone.json").toLocal8Bit().constData(), dangling.toLocal8Bit().constData()), 0);
+    const QString notRegular = QStringLiteral("Failed to open the dataset file: not a regular file");
+    const QString missing = QStringLiteral("Dataset file doesn't exist");
+    const struct {
+        QString path;
+        QString error;
+    } cases[] = {{fifo, notRegular},
+                 {QStringLiteral("/dev/zero"), notRegular},
+                 {subfolder, notRegular},
+                 {dangling, missing},
+                 {folder.path("J013.json"), missing}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        JSONMetadata dataset(c.path);
+        EXPECT_FALSE(dataset.isValid());
+        EXPECT_EQ(TakeTexts(),
+                  QStringList{"Failed to load JSON dataset from file '%11': %12|" + c.path + "|" + c.error});
+        QString error;
+        EXPECT_EQ(dataset.getDatasetAsByteArray(error), "");
+        EXPECT_EQ(error, c.error);
+    }
+    TakeTexts();
 }
 
 TEST(OpaqueMetadataTest, ValidWhenTheFileReads) {

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QCryptographicHash>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -42,6 +43,7 @@
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "support/FileSizeLimit.h"
 #include "support/FileTestSupport.h"
 #include "support/PdfDocTestSupport.h"
 #include "support/SignedSaveTestSupport.h"
@@ -687,6 +689,32 @@ TEST_F(KP2MetadataTest, AFailedFinishSavesNothingLater) {
     EXPECT_EQ(filetest::ReadFile(path), before);
 }
 
+// A certified save that the engine refuses logs the engine's code and text,
+// so that a host tells a full disk from a lock conflict or a damaged file:
+// here a file size limit that the update does not fit.
+TEST_F(KP2MetadataTest, AFailedSaveLogsTheEnginesCodeAndText) {
+    if (!UseKey()) SIGNTEST_REQUIRE_FIXTURES();
+    const std::string path = NewPdf("limited.pdf");
+    const std::string before = filetest::ReadFile(path);
+    {
+        KP2Metadata model(Q(path), true);
+        ASSERT_TRUE(model.isValid() && model.isWritable());
+        model.addActiveUser()->SetName("Ann");
+        Complete(*model.addNewCertificate(QString()), "t");
+        metadatatest::TakeTexts();
+        filetest::FileSizeLimit limit(before.size() + 64);
+        EXPECT_FALSE(model.finishWriting(false));
+    }
+    const QStringList texts = metadatatest::TakeTexts();
+    const QRegularExpression line(QRegularExpression::anchoredPattern(
+        QRegularExpression::escape("PDF library error happened when saving XMP metadata: %1|" + Q(path)) +
+        " \\(4\\d{4}: .*File too large\\)"));
+    bool told = false;
+    for (const QString& text : texts) told = told || line.match(text).hasMatch();
+    EXPECT_TRUE(told) << texts.join("\n").toStdString();
+    EXPECT_EQ(filetest::ReadFile(path), before);
+}
+
 // An invalid model over a writable PDF saves nothing when it goes.
 TEST_F(KP2MetadataTest, InvalidModelsSaveNothing) {
     const std::string bad = PdfWithPacket(
@@ -932,7 +960,7 @@ TEST_F(KP2HostSettingsTest, UnreadableTrustIsRefused) {
     };
     for (const Case& c : {Case{{"-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n"},
                                {},
-                               "trusted certificate 1 cannot be read"},
+                               "trusted certificate 1 cannot be read (10004: Decoding error"},
                           Case{{}, {QByteArray(32, 'x'), QByteArray(31, 'x')}, "pinned certificate 2"}}) {
         SCOPED_TRACE(c.told);
         MXCore::CertificationSettings::Settings bad;

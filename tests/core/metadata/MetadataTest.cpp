@@ -186,5 +186,6 @@ TEST(MetadataTest, AttachWritesTheDocumentOrReports) {
     const QString unwritable = folder.path("missing/J000.xml");
     auto misplaced = Make(0, unwritable);
     EXPECT_FALSE(misplaced->attachQDomDocument(&document));
-    EXPECT_TRUE(TakeTexts().contains("Failed save file: " + unwritable + "|attachQDomDocument"));
+    EXPECT_TRUE(TakeTexts().contains("Failed save file: " + unwritable +
+                                     " (open: No such file or directory)" + "|attachQDomDocument"));
 }

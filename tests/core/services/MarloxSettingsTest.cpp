@@ -167,7 +167,9 @@ TEST_F(MarloxSettingsTest, SavesAndLoadsFiles) {
     EXPECT_EQ(MarloxSettings::Open(dir.filePath("missing.xml")), nullptr);
     EXPECT_EQ(Messages(), QStringList({"Load|Failed open file: " + dir.filePath("missing.xml")}));
     EXPECT_FALSE(settings.Save(dir.filePath("no/folder/prefs.xml")));
-    EXPECT_TRUE(Messages().contains("Save|Failed save file: " + dir.filePath("no/folder/prefs.xml")));
+    // The second line, of the settings, says why as the handler's first does.
+    EXPECT_TRUE(Messages().contains("Save|Failed save file: " + dir.filePath("no/folder/prefs.xml") +
+                                    " (open: No such file or directory)"));
 
     if (!tooltest::RequireTool("xmllint")) TOOLTEST_ORACLE_UNAVAILABLE("xmllint is not installed");
     std::string out;

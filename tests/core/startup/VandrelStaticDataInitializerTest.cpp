@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QString>
 #include <QtGlobal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -209,12 +211,9 @@ TEST_F(StartUpTest, HostSequenceLeavesEveryCountAtZero) {
     PrivateName folder("sequence");
     StandardErrorCapture errors;
     auto* library = Make(folder.name);
-    std::string warned = errors.Stop();
-    // The parser here is older than the version checked for: a warning, and
-    // the start goes on.
-    if (std::atoi(xmlParserVersion) < 21102) {
-        EXPECT_NE(warned.find("Warning: program compiled against libxml"), std::string::npos) << warned;
-    }
+    // A library writes nothing to its host's stderr, the XML parser's version
+    // check included, whatever it finds.
+    EXPECT_EQ(errors.Stop(), "");
     EXPECT_NE(GflFlavorData::GetInstance(), nullptr);
     EXPECT_EQ(GpwtCore::GetStartCount(), 1);
 
@@ -340,6 +339,53 @@ public:
     std::vector<Line> lines;
 };
 
+const QString kXmlParserFinding = QStringLiteral("Library start-up: the XML parser is version ");
+
+// The XML parser older than the version the library is written for.
+bool XmlParserIsOld() { return std::atoi(xmlParserVersion) / 100 < 211; }
+
+// The XML parser's version check tells its finding to the installed logger
+// once a process, however many starts, and writes nothing to stderr. In a
+// process of its own, which no start ran in before.
+TEST(StartUpXmlParserCheck, FindingGoesToTheLogOnceNeverToStandardError) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto* logger = new Logger;
+            Orvanta::ILogInterface::setGlobalLogger(logger);
+            StandardErrorCapture errors;
+            {
+                PrivateName folder("xmlcheck");
+                auto* first =
+                    new VandrelStaticDataInitializer("A", "B", "C", "D", "E", "", "", 1, 0, 1,
+                                                     GflFlavorData::kBeta, 1, "F", "1.0", "", folder.name);
+                auto* second =
+                    new VandrelStaticDataInitializer("A", "B", "C", "D", "E", "", "", 1, 0, 1,
+                                                     GflFlavorData::kBeta, 1, "F", "1.0", "", folder.name);
+                delete second;
+                delete first;
+            }
+            const std::string written = errors.Stop();
+            int findings = 0;
+            for (const Logger::Line& line : logger->lines) {
+                if (!line.message.startsWith(kXmlParserFinding)) continue;
+                ++findings;
+                const QString expected = kXmlParserFinding + QStringLiteral("%1.%2.%3, older than 2.11.2")
+                                                                 .arg(std::atoi(xmlParserVersion) / 10000)
+                                                                 .arg(std::atoi(xmlParserVersion) / 100 % 100)
+                                                                 .arg(std::atoi(xmlParserVersion) % 100);
+                if (line.severity != Orvanta::ILogInterface::Warning || line.message != expected ||
+                    line.source != "VandrelStaticDataInitializer")
+                    findings = 100;
+            }
+            Orvanta::ILogInterface::resetGlobalLogger();
+            if (written.empty() && findings == (XmlParserIsOld() ? 1 : 0)) std::exit(0);
+            std::fprintf(stderr, "stderr: '%s', findings: %d\n", written.c_str(), findings);
+            std::exit(1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 // A start step that fails is reported through the installed logger, and the
 // stop undoes only the steps that started.
 TEST_F(StartUpTest, FailingStartStepIsReportedAndOnlyStartedStepsStop) {
@@ -353,6 +399,7 @@ TEST_F(StartUpTest, FailingStartStepIsReportedAndOnlyStartedStepsStop) {
     auto* library = Make(folder.name);
     std::vector<QString> reported;
     for (const Logger::Line& line : logger->lines) {
+        if (line.message.startsWith(kXmlParserFinding)) continue;
         EXPECT_EQ(line.severity, Orvanta::ILogInterface::Error);
         EXPECT_EQ(line.source, "VandrelStaticDataInitializer");
         reported.push_back(line.message.section(':', 0, 1));

@@ -530,6 +530,8 @@ TEST_F(GOTilingPatternTest, FailedWriteBackIsRaisedNotDropped) {
             EXPECT_NO_THROW(space.Reset());
             if (point == 2) {
                 EXPECT_NE(trace.Text().find("Resources not written back"), std::string::npos);
+                // No failure was caught: no cause follows.
+                EXPECT_EQ(trace.Text().find("shared ("), std::string::npos) << trace.Text();
             }
             EXPECT_FALSE(saved.GetDict().Has(GName("Resources")));
         }
