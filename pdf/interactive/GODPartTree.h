@@ -9,6 +9,7 @@
 #include "base/core/GString.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/resources/GOKeptObject.h"
 
 class GODocument;
 class GODPartTree;
@@ -17,7 +18,7 @@ struct GRect;
 
 // One node of a document-part tree, over its DPart dictionary. The object
 // factory keeps one node per dictionary; a parent holds its children.
-class GODPartNode : public GRefCount {
+class GODPartNode : public GOKeptObject {
 public:
     // A node over a stored dictionary; LoadChildren reads its children.
     GODPartNode(GODocument& document, const GADict& dict);
