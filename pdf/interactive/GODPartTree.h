@@ -17,7 +17,9 @@ class GOPage;
 struct GRect;
 
 // One node of a document-part tree, over its DPart dictionary. The object
-// factory keeps one node per dictionary; a parent holds its children.
+// factory keeps one node per dictionary; a parent holds its children. A node
+// a host keeps in a GRef across a save (which drops the tree) has no parent
+// and no siblings from then on, unless it holds them itself.
 class GODPartNode : public GOKeptObject {
 public:
     // A node over a stored dictionary; LoadChildren reads its children.
