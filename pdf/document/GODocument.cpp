@@ -100,10 +100,13 @@ struct GODocument::Parts {
     GODocumentMessages messages;
 };
 
+// Every constructor fills the handle before the receivers connect: other
+// threads' saves and closes send to every document, and the receivers read
+// the handle; the signal's mutex then orders the write before those reads.
 GODocument::GODocument(int) : countedUser(true), parts(std::make_unique<Parts>(*this, doc)) {
     imp = GOObjectImpFactory::GetInstance()->CreateDocumentImp(this);
-    parts->messages.ConnectAll();
     doc.Open();
+    parts->messages.ConnectAll();
     EnsureCatalog();
     SetFileType(GFileTypeRegistry::FindByID(kPdfFileTypeID));
     Documents().Add(doc);
@@ -126,8 +129,8 @@ GODocument::GODocument(const GPathName& path, const GBuffer& password)
 GODocument::GODocument(const GADoc& wrapped, int counted)
     : doc(wrapped), countedUser(counted != 0), parts(std::make_unique<Parts>(*this, doc)) {
     imp = GOObjectImpFactory::GetInstance()->CreateDocumentImp(this);
-    parts->messages.ConnectAll();
     if (countedUser) doc.Open();
+    parts->messages.ConnectAll();
     Documents().Add(doc);
 }
 

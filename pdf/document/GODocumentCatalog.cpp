@@ -50,7 +50,7 @@ void GODocumentCatalog::RemoveDPartTree() {
 
 GOOCProperties* GODocumentCatalog::GetOCProperties(bool create) {
     LoadOCProperties(create);
-    return ocProperties.get();
+    return ocProperties.Get();
 }
 
 void GODocumentCatalog::LoadOCProperties(bool create) {
@@ -58,13 +58,15 @@ void GODocumentCatalog::LoadOCProperties(bool create) {
     const GAObject found = doc.GetRoot().Get(kOCProperties);
     GOObjectImpFactory& factory = *GOObjectImpFactory::GetInstance();
     if (found.GetType() == kGADictType)
-        ocProperties = std::make_unique<GOOCProperties>(doc, GADict(found), factory);
+        ocProperties = GMakeRef<GOOCProperties>(doc, GADict(found), factory);
     else if (create)
-        ocProperties = std::make_unique<GOOCProperties>(doc, factory);
+        ocProperties = GMakeRef<GOOCProperties>(doc, factory);
 }
 
 void GODocumentCatalog::ReleaseOCProperties() {
-    if (ocLockCount <= 0) ocProperties.reset();
+    if (ocLockCount > 0 || !ocProperties) return;
+    if (ocProperties->GetRefCount() > 1) ocProperties->MarkReleased();
+    ocProperties = nullptr;
 }
 
 void GODocumentCatalog::DemoteUnconfirmedDPartMetadata() {

@@ -48,7 +48,8 @@ public:
     GOOCProperties* GetOCProperties(bool create);
     // Makes the optional-content properties object when there is none.
     void LoadOCProperties(bool create);
-    // Deletes it unless it is locked.
+    // Lets it go unless it is locked; a host that still holds it finds it
+    // released.
     void ReleaseOCProperties();
     void LockOCProperties() { ++ocLockCount; }
     void UnlockOCProperties() { --ocLockCount; }
@@ -71,7 +72,7 @@ private:
     GODocument& document;
     GADoc& doc;
     GODocumentPages& pages;
-    std::unique_ptr<GOOCProperties> ocProperties;
+    GRef<GOOCProperties> ocProperties;
     // While above 0 the optional-content properties stay.
     int32_t ocLockCount = 0;
     bool optionFlag = false;

@@ -70,8 +70,8 @@ void GODocumentMessages::DisconnectAll() {
 }
 
 bool GODocumentMessages::IsOwn(const GADoc& other) const {
-    // A new document hears its first messages before its handle is filled:
-    // while it opens, the closing of other documents is announced.
+    // The handle is filled before the receivers connect and stays; an empty
+    // one (a document whose open failed) owns no message.
     const GADoc& own = document.GetGADoc();
     return own.IsValid() && other.IsValid() && other.GetDocImp() == own.GetDocImp();
 }

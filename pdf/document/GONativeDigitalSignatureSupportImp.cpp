@@ -241,7 +241,15 @@ GONativeDigitalSignatureSupportImp::DigSigPatcher::DigSigPatcher(const GADoc& do
     Connect(GADocSignal::kDidSave);
 }
 
-GONativeDigitalSignatureSupportImp::DigSigPatcher::~DigSigPatcher() = default;
+// Disconnected here, not by the base: another thread's save may send while
+// the patcher goes, and must not reach a half-destroyed one.
+GONativeDigitalSignatureSupportImp::DigSigPatcher::~DigSigPatcher() {
+    try {
+        for (int32_t id : GetIDs()) Disconnect(id);
+    } catch (...) {
+        // A destructor throws nothing; the base's disconnects what is left.
+    }
+}
 
 void GONativeDigitalSignatureSupportImp::DigSigPatcher::Receive(int32_t, const GADocDidSaveMessage& message) {
     if (!message.doc.IsSame(doc) || message.value != 0) return;

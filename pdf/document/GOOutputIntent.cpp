@@ -6,6 +6,7 @@
 #include "base/core/GSignal.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/objects/GACloneStrategies.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAString.h"
@@ -51,6 +52,7 @@ bool IsPresent(const GADict& dict, const GName& key) {
 }  // namespace
 
 std::unique_ptr<GOOutputIntent> GOOutputIntent::Clone(GOCloneStrategy& strategy) const {
+    CheckKept();
     GAObject copy = dict;
     try {
         strategy.CloneObject(copy, true);
@@ -61,9 +63,14 @@ std::unique_ptr<GOOutputIntent> GOOutputIntent::Clone(GOCloneStrategy& strategy)
     return factory == nullptr ? nullptr : factory->CreateOutputIntent(copy);
 }
 
+void GOOutputIntent::CheckKept() const {
+    if (released) throw GAExLowLevel(GAExceptionCode::kNoDocument);
+}
+
 void GOOutputIntent::Changed() { GSignal<GOOutputIntent*>::Instance(kChangedSignal)->Send(this); }
 
 bool GOOutputIntent::GetSubtype(GBuffer& out) const {
+    CheckKept();
     out.SetLength(0);
     const GAObject value = dict.Get(kS);
     if (value.GetType() != kGANameType) return false;
@@ -72,10 +79,12 @@ bool GOOutputIntent::GetSubtype(GBuffer& out) const {
 }
 
 void GOOutputIntent::SetSubtype(const GBuffer& subtype) {
+    CheckKept();
     dict.Put(kS, GAName(dict.GetDoc(), subtype, kGADirect));
 }
 
 bool GOOutputIntent::GetOutputCondition(GString& out) const {
+    CheckKept();
     const GAObject value = dict.Get(kOutputCondition);
     if (value.GetType() == kGANameType) {
         out = GString(GAName(value).GetBytes());
@@ -85,72 +94,102 @@ bool GOOutputIntent::GetOutputCondition(GString& out) const {
 }
 
 void GOOutputIntent::SetOutputCondition(const GString& text) {
+    CheckKept();
     WriteString(dict, kOutputCondition, text);
     Changed();
 }
 
 void GOOutputIntent::RemoveOutputCondition() {
+    CheckKept();
     dict.Remove(kOutputCondition);
     Changed();
 }
 
 bool GOOutputIntent::GetOutputConditionIdentifier(GString& out) const {
+    CheckKept();
     return ReadString(dict, kOutputConditionIdentifier, out);
 }
 
 void GOOutputIntent::SetOutputConditionIdentifier(const GString& text) {
+    CheckKept();
     WriteString(dict, kOutputConditionIdentifier, text);
     Changed();
 }
 
-bool GOOutputIntent::GetRegistryName(GString& out) const { return ReadString(dict, kRegistryName, out); }
+bool GOOutputIntent::GetRegistryName(GString& out) const {
+    CheckKept();
+    return ReadString(dict, kRegistryName, out);
+}
 
 void GOOutputIntent::SetRegistryName(const GString& text) {
+    CheckKept();
     WriteString(dict, kRegistryName, text);
     Changed();
 }
 
 void GOOutputIntent::RemoveRegistryName() {
+    CheckKept();
     dict.Remove(kRegistryName);
     Changed();
 }
 
-bool GOOutputIntent::GetInfo(GString& out) const { return ReadString(dict, kInfo, out); }
+bool GOOutputIntent::GetInfo(GString& out) const {
+    CheckKept();
+    return ReadString(dict, kInfo, out);
+}
 
 void GOOutputIntent::SetInfo(const GString& text) {
+    CheckKept();
     WriteString(dict, kInfo, text);
     Changed();
 }
 
-bool GOOutputIntent::HasDestOutputProfile() const { return IsPresent(dict, kDestOutputProfile); }
+bool GOOutputIntent::HasDestOutputProfile() const {
+    CheckKept();
+    return IsPresent(dict, kDestOutputProfile);
+}
 
-GAObject GOOutputIntent::GetDestOutputProfile() const { return dict.Get(kDestOutputProfile); }
+GAObject GOOutputIntent::GetDestOutputProfile() const {
+    CheckKept();
+    return dict.Get(kDestOutputProfile);
+}
 
 void GOOutputIntent::SetDestOutputProfile(const GAObject& profile) {
+    CheckKept();
     dict.Put(kDestOutputProfile, profile);
     Changed();
 }
 
 void GOOutputIntent::RemoveDestOutputProfile() {
+    CheckKept();
     dict.Remove(kDestOutputProfile);
     Changed();
 }
 
-bool GOOutputIntent::HasDestOutputProfileRef() const { return IsPresent(dict, kDestOutputProfileRef); }
+bool GOOutputIntent::HasDestOutputProfileRef() const {
+    CheckKept();
+    return IsPresent(dict, kDestOutputProfileRef);
+}
 
-GAObject GOOutputIntent::GetDestOutputProfileRef() const { return dict.Get(kDestOutputProfileRef); }
+GAObject GOOutputIntent::GetDestOutputProfileRef() const {
+    CheckKept();
+    return dict.Get(kDestOutputProfileRef);
+}
 
 void GOOutputIntent::SetDestOutputProfileRef(const GAObject& reference) {
+    CheckKept();
     dict.Put(kDestOutputProfileRef, reference);
     Changed();
 }
 
 void GOOutputIntent::RemoveDestOutputProfileRef() {
+    CheckKept();
     dict.Remove(kDestOutputProfileRef);
     Changed();
 }
 
 void GOOutputIntent::GetDestOutputProfileURLs(GArray<GString>& out) const {
+    CheckKept();
     const GAObject reference = dict.Get(kDestOutputProfileRef);
     if (reference.GetType() != kGADictType) return;
     const GAObject urls = GADict(reference).Get(kURLs);
@@ -169,21 +208,30 @@ void GOOutputIntent::GetDestOutputProfileURLs(GArray<GString>& out) const {
     }
 }
 
-bool GOOutputIntent::HasMixingHints() const { return IsPresent(dict, kMixingHints); }
+bool GOOutputIntent::HasMixingHints() const {
+    CheckKept();
+    return IsPresent(dict, kMixingHints);
+}
 
 std::optional<GADict> GOOutputIntent::GetMixingHints() const {
+    CheckKept();
     if (!IsPresent(dict, kMixingHints)) return std::nullopt;
     return dict.GetDict(kMixingHints);
 }
 
 void GOOutputIntent::RemoveMixingHints() {
+    CheckKept();
     dict.Remove(kMixingHints);
     Changed();
 }
 
-bool GOOutputIntent::HasSpectralData() const { return IsPresent(dict, kSpectralData); }
+bool GOOutputIntent::HasSpectralData() const {
+    CheckKept();
+    return IsPresent(dict, kSpectralData);
+}
 
 void GOOutputIntent::RemoveSpectralData() {
+    CheckKept();
     dict.Remove(kSpectralData);
     Changed();
 }
@@ -197,15 +245,15 @@ GOOutputIntent* GOOutputIntentList::Get(const GAObject& element) {
     if (!element.IsValid()) return nullptr;
     const GAObjectKey key(element);
     auto found = cache.find(key);
-    if (found != cache.end()) return found->second.get();
+    if (found != cache.end()) return found->second.Get();
     if (element.GetType() != kGADictType) return nullptr;
-    std::unique_ptr<GOOutputIntent> intent;
+    GRef<GOOutputIntent> intent;
     try {
-        intent = std::make_unique<GOOutputIntent>(GADict(element));
+        intent = GMakeRef<GOOutputIntent>(GADict(element));
     } catch (const GAException&) {
         return nullptr;
     }
-    GOOutputIntent* made = intent.get();
+    GOOutputIntent* made = intent.Get();
     cache.emplace(key, std::move(intent));
     return made;
 }
@@ -250,8 +298,17 @@ GAArray GOOutputIntentList::WritableArray(GADict& owner) {
     return copy;
 }
 
+void GOOutputIntentList::LetGo(GRef<GOOutputIntent>& intent) {
+    if (intent && intent->GetRefCount() > 1) intent->released = true;
+    intent = nullptr;
+}
+
 void GOOutputIntentList::Forget(const GAObject& element) {
-    if (element.IsValid()) cache.erase(GAObjectKey(element));
+    if (!element.IsValid()) return;
+    auto found = cache.find(GAObjectKey(element));
+    if (found == cache.end()) return;
+    LetGo(found->second);
+    cache.erase(found);
 }
 
 GOOutputIntent* GOOutputIntentList::Add(GADict owner) {
@@ -264,15 +321,14 @@ GOOutputIntent* GOOutputIntentList::Add(GADict owner) {
 
 void GOOutputIntentList::Set(GADict owner, int32_t index, GOOutputIntent* intent) {
     if (intent == nullptr) return;
-    std::unique_ptr<GOOutputIntent> owned(intent);
+    const GRef<GOOutputIntent> held(intent);
+    intent->CheckKept();
     const GAObjectKey key(intent->GetDict());
-    auto found = cache.find(key);
-    if (found == cache.end())
-        cache.emplace(key, std::move(owned));
-    else if (found->second.get() != intent)
-        found->second = std::move(owned);
-    else
-        owned.release();
+    GRef<GOOutputIntent>& slot = cache[key];
+    if (slot != held) {
+        LetGo(slot);
+        slot = held;
+    }
     GAArray list = WritableArray(owner);
     if (index >= 0 && index < list.GetCount()) {
         const GAObject old = list.Get(index);
@@ -296,4 +352,7 @@ bool GOOutputIntentList::RemoveAll(GADict owner) {
     return true;
 }
 
-void GOOutputIntentList::Clear() { cache.clear(); }
+void GOOutputIntentList::Clear() {
+    for (auto& entry : cache) LetGo(entry.second);
+    cache.clear();
+}

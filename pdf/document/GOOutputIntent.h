@@ -7,6 +7,8 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GRef.h"
+#include "base/core/GRefCount.h"
 #include "base/core/GString.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAObject.h"
@@ -18,7 +20,13 @@ class GOCloneStrategy;
 // accessor reads or writes the dictionary itself, so two intents over one
 // dictionary see the same values. The setters and removers but SetSubtype
 // send kChangedSignal (GSignal<GOOutputIntent*>) after the change.
-class GOOutputIntent {
+//
+// A list (GOOutputIntentList) keeps the intents it hands out until their
+// element is replaced or removed or the list is cleared, as at every save.
+// A host that keeps one beyond that holds it in a GRef: the intent is then
+// released, and every operation on it but GetDict fails with the object
+// layer's 1000102.
+class GOOutputIntent : public GRefCount {
 public:
     explicit GOOutputIntent(const GADict& dict) : dict(dict) {}
 
@@ -69,10 +77,18 @@ public:
 
     static constexpr int32_t kChangedSignal = 315;
 
+    // True once the list that made the intent let it go while it was held.
+    bool IsReleased() const { return released; }
+
 private:
+    friend class GOOutputIntentList;
+
     void Changed();
+    // 1000102 for a released intent.
+    void CheckKept() const;
 
     GADict dict;
+    bool released = false;
 };
 
 // The OutputIntents array of a catalog or a page, with the intents made for
@@ -112,5 +128,8 @@ private:
     struct KeyHash {
         size_t operator()(const GAObjectKey& key) const { return key.Hash(); }
     };
-    std::unordered_map<GAObjectKey, std::unique_ptr<GOOutputIntent>, KeyHash> cache;
+    // Lets an intent go; one that a holder still counts is released.
+    static void LetGo(GRef<GOOutputIntent>& intent);
+
+    std::unordered_map<GAObjectKey, GRef<GOOutputIntent>, KeyHash> cache;
 };

@@ -12,6 +12,8 @@
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/objects/GAObjectKey.h"
 #include "pdf/processing/GOXMPToolkit.h"
 
@@ -241,7 +243,12 @@ GOXMPMetadata::GOXMPMetadata(const GBuffer& packet, const GArray<GOXMPNamespace>
 
 GOXMPMetadata::~GOXMPMetadata() = default;
 
+void GOXMPMetadata::CheckKept() const {
+    if (released) throw GAExLowLevel(GAExceptionCode::kNoDocument);
+}
+
 bool GOXMPMetadata::IsEmpty() const {
+    CheckKept();
     try {
         GXmpIterator walk(meta, "", "", kIterJustChildren);
         return !walk.Next(nullptr, nullptr, nullptr, nullptr);
@@ -251,6 +258,7 @@ bool GOXMPMetadata::IsEmpty() const {
 }
 
 void GOXMPMetadata::Serialize(GBuffer& out) {
+    CheckKept();
     Notify(kWillSerialize);
     std::string packet;
     try {
@@ -265,6 +273,7 @@ void GOXMPMetadata::Serialize(GBuffer& out) {
 }
 
 void GOXMPMetadata::SetPacket(const GBuffer& packet) {
+    CheckKept();
     bool parsed = false;
     GXmpMeta replacement = Parse(packet, parsed);
     if (!parsed) throw GOSimpleException(GOExceptionCode::kXMPError);
@@ -273,6 +282,7 @@ void GOXMPMetadata::SetPacket(const GBuffer& packet) {
 }
 
 bool GOXMPMetadata::ReadFromDocument(const GADoc& from) {
+    CheckKept();
     doc = from;
     GBuffer packet;
     bool found = false;
@@ -290,6 +300,7 @@ bool GOXMPMetadata::ReadFromDocument(const GADoc& from) {
 }
 
 void GOXMPMetadata::KeepWrittenAnswer(const GOXMPNamespace& ns, const char* name) {
+    CheckKept();
     for (const Kept& property : kept)
         if (property.ns == &ns && std::string_view(property.name) == name) return;
     Kept property;
@@ -300,6 +311,7 @@ void GOXMPMetadata::KeepWrittenAnswer(const GOXMPNamespace& ns, const char* name
 
 bool GOXMPMetadata::GetWrittenAnswer(const GAObject& entry, const GOXMPNamespace& ns, const char* name,
                                      bool date, GOXMPReadResult& result, GString& value) const {
+    CheckKept();
     try {
         if (!written.IsValid() || !entry.IsValid() || !(GAObjectKey(entry) == GAObjectKey(written)))
             return false;
@@ -332,6 +344,7 @@ std::vector<GOXMPMetadata::Kept> GOXMPMetadata::KeepAnswers(const std::string& p
 }
 
 void GOXMPMetadata::WriteToDocument(GADoc& to) {
+    CheckKept();
     doc = to;
     GBuffer packet;
     Serialize(packet);
@@ -355,6 +368,7 @@ void GOXMPMetadata::WriteToDocument(GADoc& to) {
 }
 
 void GOXMPMetadata::RegisterNamespacesAndReparse(const GArray<GOXMPNamespace>& namespaces) {
+    CheckKept();
     GBuffer packet;
     Serialize(packet);
     RegisterAll(namespaces);
@@ -366,6 +380,7 @@ void GOXMPMetadata::RegisterNamespacesAndReparse(const GArray<GOXMPNamespace>& n
 }
 
 GOXMPReadResult GOXMPMetadata::GetProperty(const GOXMPNamespace& ns, const char* name, GBuffer& value) const {
+    CheckKept();
     std::string text;
     bool copied = false;
     const GOXMPReadResult result = ReadSimple(meta, ns, name, text, copied);
@@ -374,6 +389,7 @@ GOXMPReadResult GOXMPMetadata::GetProperty(const GOXMPNamespace& ns, const char*
 }
 
 GOXMPReadResult GOXMPMetadata::GetText(const GOXMPNamespace& ns, const char* name, GString& value) const {
+    CheckKept();
     std::string text;
     bool copied = false;
     const GOXMPReadResult result = ReadSimple(meta, ns, name, text, copied);
@@ -382,6 +398,7 @@ GOXMPReadResult GOXMPMetadata::GetText(const GOXMPNamespace& ns, const char* nam
 }
 
 GOXMPReadResult GOXMPMetadata::GetDate(const GOXMPNamespace& ns, const char* name, GString& value) const {
+    CheckKept();
     GBuffer text;
     const GOXMPReadResult exists = GetProperty(ns, name, text);
     if (exists != kGOXMPFound) return exists;
@@ -408,6 +425,7 @@ GOXMPReadResult GOXMPMetadata::GetDate(const GOXMPNamespace& ns, const char* nam
 
 GOXMPReadResult GOXMPMetadata::GetLangAltDefault(const GOXMPNamespace& ns, const char* name,
                                                  GString& value) const {
+    CheckKept();
     std::string text;
     uint32_t options = 0;
     try {
@@ -424,16 +442,19 @@ GOXMPReadResult GOXMPMetadata::GetLangAltDefault(const GOXMPNamespace& ns, const
 
 GOXMPReadResult GOXMPMetadata::GetBag(const GOXMPNamespace& ns, const char* name,
                                       GArray<GString>& items) const {
+    CheckKept();
     return GetArray(ns, name, false, items);
 }
 
 GOXMPReadResult GOXMPMetadata::GetSeq(const GOXMPNamespace& ns, const char* name,
                                       GArray<GString>& items) const {
+    CheckKept();
     return GetArray(ns, name, true, items);
 }
 
 GOXMPReadResult GOXMPMetadata::GetArray(const GOXMPNamespace& ns, const char* name, bool ordered,
                                         GArray<GString>& items) const {
+    CheckKept();
     items.SetSize(0);
     try {
         uint32_t options = 0;
@@ -449,15 +470,18 @@ GOXMPReadResult GOXMPMetadata::GetArray(const GOXMPNamespace& ns, const char* na
 }
 
 void GOXMPMetadata::SetText(const GOXMPNamespace& ns, const char* name, const GString& value) {
+    CheckKept();
     Write([&] { meta.SetProperty(ns.uri, name, GOXMPUtf8(value), kDeleteExisting); });
 }
 
 void GOXMPMetadata::SetText(const GOXMPNamespace& ns, const char* name, const GBuffer& value) {
+    CheckKept();
     const std::string text(value.GetData(), static_cast<size_t>(value.GetLength()));
     Write([&] { meta.SetProperty(ns.uri, name, text, kDeleteExisting); });
 }
 
 void GOXMPMetadata::SetDate(const GOXMPNamespace& ns, const char* name, const GString& pdfDate) {
+    CheckKept();
     // The current time, shown in UTC.
     GDateValue date(true);
     date.zoneSign = 1;
@@ -473,6 +497,7 @@ void GOXMPMetadata::SetDate(const GOXMPNamespace& ns, const char* name, const GS
 }
 
 void GOXMPMetadata::SetLangAltDefault(const GOXMPNamespace& ns, const char* name, const GString& value) {
+    CheckKept();
     Write([&] {
         meta.DeleteProperty(ns.uri, name);
         meta.SetLocalizedText(ns.uri, name, "", "x-default", GOXMPUtf8(value));
@@ -480,15 +505,18 @@ void GOXMPMetadata::SetLangAltDefault(const GOXMPNamespace& ns, const char* name
 }
 
 void GOXMPMetadata::SetBag(const GOXMPNamespace& ns, const char* name, const GArray<GString>& items) {
+    CheckKept();
     SetArray(ns, name, items, kArrayUnordered);
 }
 
 void GOXMPMetadata::SetSeq(const GOXMPNamespace& ns, const char* name, const GArray<GString>& items) {
+    CheckKept();
     SetArray(ns, name, items, kArrayOrdered);
 }
 
 void GOXMPMetadata::SetArray(const GOXMPNamespace& ns, const char* name, const GArray<GString>& items,
                              uint32_t form) {
+    CheckKept();
     Write([&] {
         meta.DeleteProperty(ns.uri, name);
         for (int32_t i = 0; i < items.GetCount(); ++i)
@@ -497,6 +525,7 @@ void GOXMPMetadata::SetArray(const GOXMPNamespace& ns, const char* name, const G
 }
 
 bool GOXMPMetadata::DeleteProperty(const GOXMPNamespace& ns, const char* name) {
+    CheckKept();
     try {
         meta.DeleteProperty(ns.uri, name);
         return true;
@@ -506,6 +535,7 @@ bool GOXMPMetadata::DeleteProperty(const GOXMPNamespace& ns, const char* name) {
 }
 
 bool GOXMPMetadata::DoesPropertyExist(const GOXMPNamespace& ns, const char* name) const {
+    CheckKept();
     try {
         return meta.HasProperty(ns.uri, name);
     } catch (const GXmpError&) {

@@ -8,6 +8,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
+#include "base/core/GRefCount.h"
 #include "base/core/GString.h"
 #include "base/core/GSubjectT.h"
 #include "base/core/GXmpToolkit.h"
@@ -54,7 +55,12 @@ enum GOXMPReadResult : int32_t {
 // when the packet was replaced, 11 just before it is serialised (they may
 // still change it) and 12 when it has been written into a document. Used by
 // one thread at a time; the toolkit's namespace registry is process-wide.
-class GOXMPMetadata : public GSubjectT<> {
+//
+// The object factory keeps a document's shared object until the document is
+// released, as at every save. A host that keeps it beyond that holds it in a
+// GRef: it is then released, and every operation on it but GetDocument
+// fails with the object layer's 1000102.
+class GOXMPMetadata : public GSubjectT<>, public GRefCount {
 public:
     static constexpr int32_t kPacketReplaced = 10;
     static constexpr int32_t kWillSerialize = 11;
@@ -82,8 +88,17 @@ public:
     GOXMPMetadata& operator=(const GOXMPMetadata&) = delete;
 
     // The toolkit object; never empty.
-    GXmpMeta& GetMeta() { return meta; }
-    const GXmpMeta& GetMeta() const { return meta; }
+    GXmpMeta& GetMeta() {
+        CheckKept();
+        return meta;
+    }
+    const GXmpMeta& GetMeta() const {
+        CheckKept();
+        return meta;
+    }
+    // Set by the factory that lets the object go while a host holds it.
+    bool IsReleased() const { return released; }
+    void MarkReleased() { released = true; }
     // True when the object holds no property.
     bool IsEmpty() const;
 
@@ -165,6 +180,8 @@ public:
 
 private:
     friend class GOXMPPropertyIterator;
+    // 1000102 for a released object.
+    void CheckKept() const;
     GOXMPReadResult GetArray(const GOXMPNamespace& ns, const char* name, bool ordered,
                              GArray<GString>& items) const;
     void SetArray(const GOXMPNamespace& ns, const char* name, const GArray<GString>& items, uint32_t form);
@@ -186,6 +203,7 @@ private:
     std::vector<Kept> kept;
     // The catalog entry of the last write (invalid while none holds).
     GAObject written;
+    bool released = false;
 };
 
 // One node of a walk: its namespace URI, its path (or its name for a walk

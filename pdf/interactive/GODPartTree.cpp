@@ -188,7 +188,14 @@ GODPartNode::GODPartNode(GODocument& document, const GADict& rootDict, GODPartNo
     dict.Put(kParent, parent ? GAObject(parent->dict) : GAObject(rootDict));
 }
 
-GODPartNode::~GODPartNode() = default;
+// A node a host still holds outlives its parent and siblings when a save
+// drops the tree: it loses its links to them rather than keep them dangling.
+GODPartNode::~GODPartNode() {
+    for (const GRef<GODPartNode>& child : children)
+        if (child->parent == this) child->parent = nullptr;
+    if (next != nullptr && next->previous == this) next->previous = nullptr;
+    if (previous != nullptr && previous->next == this) previous->next = nullptr;
+}
 
 GODPartTree* GODPartNode::GetTree() const { return document->Catalog().GetDPartTree().Get(); }
 

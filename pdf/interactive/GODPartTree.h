@@ -9,6 +9,7 @@
 #include "base/core/GString.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/resources/GOKeptObject.h"
 
 class GODocument;
 class GODPartTree;
@@ -16,8 +17,10 @@ class GOPage;
 struct GRect;
 
 // One node of a document-part tree, over its DPart dictionary. The object
-// factory keeps one node per dictionary; a parent holds its children.
-class GODPartNode : public GRefCount {
+// factory keeps one node per dictionary; a parent holds its children. A node
+// a host keeps in a GRef across a save (which drops the tree) has no parent
+// and no siblings from then on, unless it holds them itself.
+class GODPartNode : public GOKeptObject {
 public:
     // A node over a stored dictionary; LoadChildren reads its children.
     GODPartNode(GODocument& document, const GADict& dict);

@@ -117,6 +117,7 @@ GOOCConfigDict::GOOCConfigDict(GOOCProperties* properties, const GADict& dict)
 GOOCConfigDict::~GOOCConfigDict() = default;
 
 GString GOOCConfigDict::GetName() const {
+    GOOCProperties::CheckKept(properties);
     GString text;
     const GAObject name = dict.Get(kName);
     if (IsOfType(name, kGAStringType)) GAString(name).GetText(text);
@@ -124,10 +125,12 @@ GString GOOCConfigDict::GetName() const {
 }
 
 void GOOCConfigDict::SetName(const GString& text) {
+    GOOCProperties::CheckKept(properties);
     dict.Put(kName, GAString(dict.GetDoc(), text, kGADirect));
 }
 
 GOOCState GOOCConfigDict::GetBaseState() const {
+    GOOCProperties::CheckKept(properties);
     if (!dict.Has(kBaseState)) return kGOOCStateOn;
     const GBuffer name = dict.GetName(kBaseState).GetBytes();
     if (name == GBuffer("OFF")) return kGOOCStateOff;
@@ -136,18 +139,22 @@ GOOCState GOOCConfigDict::GetBaseState() const {
 }
 
 void GOOCConfigDict::GetONGroups(GArray<GOOCGroup*>& groups) const {
+    GOOCProperties::CheckKept(properties);
     properties->GetGroups(groups, dict.Get(kON));
 }
 
 void GOOCConfigDict::GetOFFGroups(GArray<GOOCGroup*>& groups) const {
+    GOOCProperties::CheckKept(properties);
     properties->GetGroups(groups, dict.Get(kOFF));
 }
 
 void GOOCConfigDict::GetLockedGroups(GArray<GOOCGroup*>& groups) const {
+    GOOCProperties::CheckKept(properties);
     properties->GetGroups(groups, dict.Get(kLocked));
 }
 
 void GOOCConfigDict::GetRBGroups(GArray<GArray<GOOCGroup*>>& sets) const {
+    GOOCProperties::CheckKept(properties);
     sets = GArray<GArray<GOOCGroup*>>();
     const GAObject value = dict.Get(kRBGroups);
     if (!IsOfType(value, kGAArrayType)) return;
@@ -160,6 +167,7 @@ void GOOCConfigDict::GetRBGroups(GArray<GArray<GOOCGroup*>>& sets) const {
 }
 
 bool GOOCConfigDict::IsGroupOn(const GOOCGroup* group) const {
+    GOOCProperties::CheckKept(properties);
     GArray<GOOCGroup*> listed;
     if (GetBaseState() == kGOOCStateOn) {
         GetOFFGroups(listed);
@@ -170,6 +178,7 @@ bool GOOCConfigDict::IsGroupOn(const GOOCGroup* group) const {
 }
 
 void GOOCConfigDict::GetGroupStates(GOOCGroupStates& states) const {
+    GOOCProperties::CheckKept(properties);
     states.RemoveAll();
     GArray<GOOCGroup*> all;
     properties->GetAllGroups(all);
@@ -186,6 +195,7 @@ void GOOCConfigDict::GetGroupStates(GOOCGroupStates& states) const {
 }
 
 GAObject GOOCConfigDict::GetDirectArray(const GName& key) {
+    GOOCProperties::CheckKept(properties);
     const GAObject value = dict.Get(key);
     if (!IsOfType(value, kGAArrayType) || !value.IsIndirect()) return value;
     const GAArray old(value);
@@ -209,6 +219,7 @@ void GOOCConfigDict::RemoveEveryFrom(const GName& key, const GOOCGroup* group) {
 }
 
 void GOOCConfigDict::SetGroupState(GOOCGroup* group, bool on) {
+    GOOCProperties::CheckKept(properties);
     const GOOCState base = GetBaseState();
     group->NotifyStateChange(on);
     const GName& leaving = on ? kOFF : kON;
@@ -226,6 +237,7 @@ void GOOCConfigDict::SetGroupState(GOOCGroup* group, bool on) {
 }
 
 void GOOCConfigDict::GetUsageApplications(GArray<GOOCUsageApplication*>& list) const {
+    GOOCProperties::CheckKept(properties);
     for (const auto& application : applications) list.Append(application.get());
 }
 
@@ -240,6 +252,7 @@ void GOOCConfigDict::CollectPrintCategories(const GOOCGroup* group, GArray<GBuff
 }
 
 GOOCState GOOCConfigDict::GetPrintUsageState(const GOOCGroup* group) const {
+    GOOCProperties::CheckKept(properties);
     GArray<GBuffer> names;
     CollectPrintCategories(group, names);
     if (names.GetCount() == 1 && names[0] == kPrintName) return group->GetPrintState();
@@ -247,6 +260,7 @@ GOOCState GOOCConfigDict::GetPrintUsageState(const GOOCGroup* group) const {
 }
 
 bool GOOCConfigDict::SetPrintUsageState(GOOCGroup* group, GOOCState state) {
+    GOOCProperties::CheckKept(properties);
     bool needed = false;
     if (state != kGOOCStateUnchanged) {
         GArray<GBuffer> names;
@@ -277,6 +291,7 @@ bool GOOCConfigDict::SetPrintUsageState(GOOCGroup* group, GOOCState state) {
 }
 
 void GOOCConfigDict::RemoveGroup(GOOCGroup* group) {
+    GOOCProperties::CheckKept(properties);
     for (const GName* key : {&kON, &kOFF, &kLocked}) {
         GetDirectArray(*key);
         group->RemoveFrom(dict, *key, true);
@@ -323,6 +338,7 @@ bool GOOCConfigDict::RemoveOrderItems(const GOOCGroup* group) {
 }
 
 void GOOCConfigDict::ReloadOrder() {
+    GOOCProperties::CheckKept(properties);
     RemoveChildren();
     label = GString();
     const GAObject order = dict.Get(kOrder);
@@ -376,7 +392,10 @@ void GOOCConfigDict::ParseOrder(GOOCOrderItem* item, const GAArray& array) {
     }
 }
 
-void GOOCConfigDict::AddGroupToOrder(GOOCGroup* group) { imp->AddGroupToOrder(group); }
+void GOOCConfigDict::AddGroupToOrder(GOOCGroup* group) {
+    GOOCProperties::CheckKept(properties);
+    imp->AddGroupToOrder(group);
+}
 
 void GOOCConfigDict::AppendGroupToOrderArray(const GOOCGroup* group) {
     GAObject order = GetDirectArray(kOrder);
@@ -387,7 +406,10 @@ void GOOCConfigDict::AppendGroupToOrderArray(const GOOCGroup* group) {
     GAArray(order).Append(group->GetDict());
 }
 
-void GOOCConfigDict::WriteOrder() { imp->WriteOrder(); }
+void GOOCConfigDict::WriteOrder() {
+    GOOCProperties::CheckKept(properties);
+    imp->WriteOrder();
+}
 
 GAObject GOOCConfigDict::WriteOrderArray() {
     const GAObject order = GetDirectArray(kOrder);

@@ -48,18 +48,21 @@ GOOCGroup::GOOCGroup(GOOCProperties* owner, const GADict& dict) : GOOCGroupBase(
 GOOCGroup::~GOOCGroup() = default;
 
 GString GOOCGroup::GetName() const {
+    GOOCProperties::CheckKept(GetOwner());
     GString text;
     GetDict().GetString(kName).GetText(text);
     return text;
 }
 
 void GOOCGroup::SetName(const GString& text) {
+    GOOCProperties::CheckKept(GetOwner());
     GADict dict = GetDict();
     dict.Put(kName, GAString(dict.GetDoc(), text, kGADirect));
     if (imp) imp->NameChanged(text);
 }
 
 void GOOCGroup::GetText(GString& text) const {
+    GOOCProperties::CheckKept(GetOwner());
     const GAObject name = GetDict().Get(kName);
     if (IsOfType(name, kGAStringType))
         GAString(name).GetText(text);
@@ -69,10 +72,12 @@ void GOOCGroup::GetText(GString& text) const {
 
 bool GOOCGroup::NameMatches(const GString& pattern, bool ignoreCase, bool contains, bool negate,
                             bool regex) const {
+    GOOCProperties::CheckKept(GetOwner());
     return GetName().Matches(pattern, ignoreCase, contains, negate, regex);
 }
 
 GArray<GBuffer> GOOCGroup::GetIntent() const {
+    GOOCProperties::CheckKept(GetOwner());
     GArray<GBuffer> intents;
     const GAObject intent = GetDict().Get(kIntent);
     if (!intent.IsValid() || intent.GetType() == kGANullType) return intents;
@@ -98,11 +103,21 @@ GOOCState GOOCGroup::ReadUsageState(const GName& category, const GName& key) con
     return kGOOCStateUnchanged;
 }
 
-GOOCState GOOCGroup::GetViewState() const { return ReadUsageState(kView, kViewState); }
-GOOCState GOOCGroup::GetPrintState() const { return ReadUsageState(kPrint, kPrintState); }
-GOOCState GOOCGroup::GetExportState() const { return ReadUsageState(kExport, kExportState); }
+GOOCState GOOCGroup::GetViewState() const {
+    GOOCProperties::CheckKept(GetOwner());
+    return ReadUsageState(kView, kViewState);
+}
+GOOCState GOOCGroup::GetPrintState() const {
+    GOOCProperties::CheckKept(GetOwner());
+    return ReadUsageState(kPrint, kPrintState);
+}
+GOOCState GOOCGroup::GetExportState() const {
+    GOOCProperties::CheckKept(GetOwner());
+    return ReadUsageState(kExport, kExportState);
+}
 
 bool GOOCGroup::SetPrintState(GOOCState state) {
+    GOOCProperties::CheckKept(GetOwner());
     if (state == GetPrintState()) return false;
     GADict dict = GetDict();
     MakePrivate(dict, kUsage);
@@ -123,6 +138,7 @@ bool GOOCGroup::SetPrintState(GOOCState state) {
 }
 
 bool GOOCGroup::RemoveFrom(GADict dict, const GName& key, bool dropEmpty) const {
+    GOOCProperties::CheckKept(GetOwner());
     const GAObject value = dict.Get(key);
     if (!value.IsValid()) return false;
     if (value.GetType() == kGAArrayType) {
@@ -148,10 +164,12 @@ bool GOOCGroup::RemoveFrom(GADict dict, const GName& key, bool dropEmpty) const 
 }
 
 void GOOCGroup::NotifyStateChange(bool on) {
+    GOOCProperties::CheckKept(GetOwner());
     if (imp) imp->StateChanged(on);
 }
 
 void GOOCGroup::Describe(GString& text) const {
+    GOOCProperties::CheckKept(GetOwner());
     GString name;
     GetText(name);
     text = GString("'");
@@ -160,11 +178,13 @@ void GOOCGroup::Describe(GString& text) const {
 }
 
 bool GOOCGroup::IsVisible(const GOOCGroupStates& states) const {
+    GOOCProperties::CheckKept(GetOwner());
     const bool* state = states.Find(this);
     return state == nullptr || *state;
 }
 
 void GOOCGroup::CollectGroups(GArray<GOOCGroup*>& groups) const {
+    GOOCProperties::CheckKept(GetOwner());
     GOOCGroup* self = const_cast<GOOCGroup*>(this);
     groups.AddUnique(self);
 }

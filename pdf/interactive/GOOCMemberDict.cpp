@@ -193,21 +193,28 @@ std::unique_ptr<Node> GOOCMemberDict::ParseExpression(const GAArray& ve) {
     return top;
 }
 
-void GOOCMemberDict::Describe(GString& text) const { GOOCVisibilityNode::GetText(root.get(), text, true); }
+void GOOCMemberDict::Describe(GString& text) const {
+    GOOCProperties::CheckKept(GetOwner());
+    GOOCVisibilityNode::GetText(root.get(), text, true);
+}
 
 bool GOOCMemberDict::IsVisible(const GOOCGroupStates& states) const {
+    GOOCProperties::CheckKept(GetOwner());
     return root == nullptr || Evaluate(root.get(), states, 0);
 }
 
 bool GOOCMemberDict::Uses(const GOOCGroup* group) const {
+    GOOCProperties::CheckKept(GetOwner());
     return groups.Contains(const_cast<GOOCGroup*>(group));
 }
 
 void GOOCMemberDict::CollectGroups(GArray<GOOCGroup*>& out) const {
+    GOOCProperties::CheckKept(GetOwner());
     for (GOOCGroup* group : groups) out.AddUnique(group);
 }
 
 void GOOCMemberDict::SetMembership(const GArray<GOOCGroup*>& members, int32_t policy) {
+    GOOCProperties::CheckKept(GetOwner());
     GADict dict = GetDict();
     const GADoc doc = dict.GetDoc();
     if (const char* name = PolicyName(policy))
@@ -226,6 +233,7 @@ void GOOCMemberDict::SetMembership(const GArray<GOOCGroup*>& members, int32_t po
 }
 
 void GOOCMemberDict::SetExpression(const GOOCVisibilityNode* expression) {
+    GOOCProperties::CheckKept(GetOwner());
     GADict dict = GetDict();
     const GADoc doc = dict.GetDoc();
     GAObject ve;
@@ -249,6 +257,7 @@ void GOOCMemberDict::SetExpression(const GOOCVisibilityNode* expression) {
 }
 
 GOOCMemberDict* GOOCMemberDict::Clone() const {
+    GOOCProperties::CheckKept(GetOwner());
     GAOCMDCloneStrategy strategy;
     GAObject copy = GetDict();
     copy.Clone(strategy, GetDict().GetDoc());
@@ -256,6 +265,7 @@ GOOCMemberDict* GOOCMemberDict::Clone() const {
 }
 
 std::unique_ptr<GOOCVisibilityNode> GOOCMemberDict::CopyExpression() const {
+    GOOCProperties::CheckKept(GetOwner());
     if (root == nullptr) return nullptr;
     return Copy(root.get(), nullptr, 0);
 }

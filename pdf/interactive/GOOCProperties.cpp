@@ -8,6 +8,8 @@
 #include "pdf/interactive/GOOCConfigDict.h"
 #include "pdf/interactive/GOOCMemberDict.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAString.h"
@@ -97,12 +99,18 @@ GOOCProperties::~GOOCProperties() {
     defaultConfig.reset();
 }
 
+void GOOCProperties::CheckKept(const GOOCProperties* properties) {
+    if (properties != nullptr && properties->released) throw GAExLowLevel(GAExceptionCode::kNoDocument);
+}
+
 GOOCConfigDict* GOOCProperties::GetDefaultConfig() {
+    CheckKept(this);
     if (!defaultConfig) defaultConfig = std::make_unique<GOOCConfigDict>(this, dict.GetDict(kD));
     return defaultConfig.get();
 }
 
 void GOOCProperties::SetDefaultConfig(const GADict& config) {
+    CheckKept(this);
     dict.Put(kD, config);
     auto made = std::make_unique<GOOCConfigDict>(this, config);
     defaultConfig = std::move(made);
@@ -120,12 +128,14 @@ void GOOCProperties::LoadAlternateConfigs() {
 }
 
 void GOOCProperties::GetAlternateConfigs(GArray<GOOCConfigDict*>& configs) {
+    CheckKept(this);
     configs = GArray<GOOCConfigDict*>();
     LoadAlternateConfigs();
     for (const auto& config : alternateConfigs) configs.Append(config.get());
 }
 
 void GOOCProperties::GetAllConfigs(GArray<GOOCConfigDict*>& configs) {
+    CheckKept(this);
     GArray<GOOCConfigDict*> alternates;
     GOOCConfigDict* first = GetDefaultConfig();
     GetAlternateConfigs(alternates);
@@ -135,6 +145,7 @@ void GOOCProperties::GetAllConfigs(GArray<GOOCConfigDict*>& configs) {
 }
 
 GOOCConfigDict* GOOCProperties::AddAlternateConfig(const GADict& config) {
+    CheckKept(this);
     LoadAlternateConfigs();
     auto made = std::make_unique<GOOCConfigDict>(this, config);
     GAGetOrCreateArray(dict, kConfigs, kGADirect).Append(config);
@@ -144,10 +155,12 @@ GOOCConfigDict* GOOCProperties::AddAlternateConfig(const GADict& config) {
 }
 
 GOOCConfigDict* GOOCProperties::AddNewAlternateConfig() {
+    CheckKept(this);
     return AddAlternateConfig(GADict(doc, kGAIndirect));
 }
 
 bool GOOCProperties::RemoveAlternateConfigs() {
+    CheckKept(this);
     const bool had = dict.Has(kConfigs);
     while (alternateConfigs.GetCount() > 0) alternateConfigs.RemoveLast();
     alternatesLoaded = true;
@@ -156,11 +169,13 @@ bool GOOCProperties::RemoveAlternateConfigs() {
 }
 
 int32_t GOOCProperties::GetGroupCount() const {
+    CheckKept(this);
     const GAObject groups = dict.Get(kOCGs);
     return IsOfType(groups, kGAArrayType) ? GAArray(groups).GetCount() : 0;
 }
 
 bool GOOCProperties::IsListedGroup(const GAObject& object) const {
+    CheckKept(this);
     if (!IsOfType(object, kGADictType)) return false;
     const GAObject groups = dict.Get(kOCGs);
     if (!IsOfType(groups, kGAArrayType)) return false;
@@ -178,6 +193,7 @@ bool GOOCProperties::IsListedGroup(const GAObject& object) const {
 }
 
 GOOCGroup* GOOCProperties::GetGroup(const GADict& group) {
+    CheckKept(this);
     const GOOCObjectKey key(group);
     if (GOOCGroup** hit = groupCache.Find(key)) return *hit;
     GOOCGroup* made = nullptr;
@@ -218,20 +234,26 @@ void GOOCProperties::RenewKeys() {
 }
 
 GOOCGroup* GOOCProperties::GetGroupOfObject(const GAObject& object) {
+    CheckKept(this);
     return IsOfType(object, kGADictType) ? GetGroup(GADict(object)) : nullptr;
 }
 
 void GOOCProperties::GetGroups(GArray<GOOCGroup*>& groups, const GAObject& array) {
+    CheckKept(this);
     groups = GArray<GOOCGroup*>();
     if (!IsOfType(array, kGAArrayType)) return;
     const GAArray list(array);
     for (int32_t i = 0; i < list.GetCount(); ++i) groups.Append(GetGroup(list.GetDict(i)));
 }
 
-void GOOCProperties::GetAllGroups(GArray<GOOCGroup*>& groups) { GetGroups(groups, dict.Get(kOCGs)); }
+void GOOCProperties::GetAllGroups(GArray<GOOCGroup*>& groups) {
+    CheckKept(this);
+    GetGroups(groups, dict.Get(kOCGs));
+}
 
 void GOOCProperties::FindGroups(GArray<GOOCGroup*>& found, const GString& pattern, bool ignoreCase,
                                 bool contains, bool negate, bool regex) {
+    CheckKept(this);
     GArray<GOOCGroup*> all;
     GetAllGroups(all);
     found = GArray<GOOCGroup*>();
@@ -241,6 +263,7 @@ void GOOCProperties::FindGroups(GArray<GOOCGroup*>& found, const GString& patter
 }
 
 GOOCGroup* GOOCProperties::GetGroupByName(const GString& text, bool create) {
+    CheckKept(this);
     GArray<GOOCGroup*> all;
     GetAllGroups(all);
     for (GOOCGroup* group : all)
@@ -249,18 +272,22 @@ GOOCGroup* GOOCProperties::GetGroupByName(const GString& text, bool create) {
 }
 
 GOOCGroup* GOOCProperties::AddGroup(const GADict& group, bool addToOrder) {
+    CheckKept(this);
     return imp->AddGroup(group, addToOrder);
 }
 
 GOOCGroup* GOOCProperties::CreateGroup(const GString& name, bool addToOrder) {
+    CheckKept(this);
     return imp->CreateGroup(name, addToOrder);
 }
 
 void GOOCProperties::RemoveGroup(GOOCGroup* group) {
+    CheckKept(this);
     if (group != nullptr) imp->RemoveGroup(group);
 }
 
 GOOCMemberDict* GOOCProperties::GetMemberDict(const GADict& member) {
+    CheckKept(this);
     const GOOCObjectKey key(member);
     if (GOOCMemberDict** hit = memberCache.Find(key)) return *hit;
     ownedMembers.Append(std::make_unique<GOOCMemberDict>(this, member));
@@ -270,12 +297,14 @@ GOOCMemberDict* GOOCProperties::GetMemberDict(const GADict& member) {
 }
 
 GOOCMemberDict* GOOCProperties::CreateMemberDict() {
+    CheckKept(this);
     GADict member(doc, kGAIndirect);
     member.Put(kType, GAName(doc, kOCMDName, kGADirect));
     return GetMemberDict(member);
 }
 
 GOOCGroupBase* GOOCProperties::GetGroupBase(const GAObject& object) {
+    CheckKept(this);
     if (!IsOfType(object, kGADictType)) return nullptr;
     const GOOCObjectKey key(object);
     if (GOOCGroup** hit = groupCache.Find(key)) return *hit;
@@ -290,5 +319,6 @@ GOOCGroupBase* GOOCProperties::GetGroupBase(const GAObject& object) {
 }
 
 void GOOCProperties::GetDefaultGroupStates(GOOCGroupStates& states) {
+    CheckKept(this);
     GetDefaultConfig()->GetGroupStates(states);
 }

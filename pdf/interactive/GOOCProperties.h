@@ -5,6 +5,7 @@
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
+#include "base/core/GRefCount.h"
 #include "pdf/interactive/GOOCGroup.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -103,7 +104,13 @@ struct GOOCObjectKey {
 // Binding to an existing dictionary repairs it silently (OCGs and D are
 // made when missing) without marking the document changed; this is the
 // one change a read makes.
-class GOOCProperties {
+//
+// The document's catalog keeps its properties until it drops its cached
+// state (as at every save) unless they are locked. A host that keeps them
+// across that holds them in a GRef: they are then released, and every
+// operation on them, their configurations, groups and membership
+// dictionaries fails with the object layer's 1000102.
+class GOOCProperties : public GRefCount {
 public:
     // Binds an existing OCProperties dictionary; a D or Configs entry that
     // is no dictionary fails with the wrong-type error.
@@ -120,6 +127,11 @@ public:
     GOOCPropertiesImp* GetImp() const { return imp.get(); }
     GOOCPropertiesImpMaker& GetMaker() const { return maker; }
     bool HasLostAllGroups() const { return imp->HasLostAllGroups(); }
+    // Set by the owner that lets the properties go while a host holds them.
+    bool IsReleased() const { return released; }
+    void MarkReleased() { released = true; }
+    // 1000102 when properties (if any) are released.
+    static void CheckKept(const GOOCProperties* properties);
 
     // Configurations.
     GOOCConfigDict* GetDefaultConfig();
@@ -198,4 +210,5 @@ private:
     GArray<std::unique_ptr<GOOCGroup>> ownedGroups;
     GArray<std::unique_ptr<GOOCMemberDict>> ownedMembers;
     std::unique_ptr<GOOCPropertiesImp> imp;
+    bool released = false;
 };

@@ -263,7 +263,7 @@ struct GOObjectFactory::Kept {
     std::unordered_map<GAObjectKey, GRef<GOHalftone>, KeyHash> halftones;
     std::unordered_map<GAObjectKey, GRef<GOFunction>, KeyHash> functions;
     // The objects kept for classes above the factory, by kind.
-    std::unordered_map<GAObjectKey, GRef<GRefCount>, KeyHash> others[kOtherKinds];
+    std::unordered_map<GAObjectKey, GRef<GOKeptObject>, KeyHash> others[kOtherKinds];
     // DeviceGray, DeviceRGB and DeviceCMYK of the document.
     GRef<GODeviceColorSpace> devices[3];
     // Parsed font programs and CMaps, and the fonts loaded last; used
@@ -417,9 +417,14 @@ void GOObjectFactory::ReleaseDocument(const GADoc& doc) {
             kept.erase(listed);
         }
     }
+    if (!dropKept) return;
     // The document's fonts leave the recent list with their data.
-    if (dropKept) dropKept->recentFonts.PurgeDocument(doc);
-    if (dropKept) dropKept->ReleaseCells();
+    dropKept->recentFonts.PurgeDocument(doc);
+    dropKept->ReleaseCells();
+    // A holder's kept object learns that it is no longer the document's.
+    for (auto& objects : dropKept->others)
+        for (auto& entry : objects)
+            if (entry.second->GetRefCount() > 1) entry.second->OnReleasedByFactory();
 }
 
 void GOObjectFactory::DropForm(const GADoc& doc) {
@@ -443,16 +448,16 @@ GOXMPMetadata* GOObjectFactory::GetXMPMetadata(const GADoc& doc, bool create, bo
     {
         std::lock_guard<std::mutex> hold(lock);
         auto found = xmp.find(KeyOf(doc));
-        if (found != xmp.end()) return found->second.second.get();
+        if (found != xmp.end()) return found->second.second.Get();
     }
     if (!load && !create) return nullptr;
     // Read outside the lock; the stream may be large.
-    std::unique_ptr<GOXMPMetadata> made = std::make_unique<GOXMPMetadata>();
+    GRef<GOXMPMetadata> made = GMakeRef<GOXMPMetadata>();
     if (!load || !made->ReadFromDocument(doc)) {
         if (!create) return nullptr;
-        made = std::make_unique<GOXMPMetadata>();
+        made = GMakeRef<GOXMPMetadata>();
     }
-    std::unique_ptr<GOXMPMetadata> spare;
+    GRef<GOXMPMetadata> spare;
     std::lock_guard<std::mutex> hold(lock);
     auto& slot = xmp[KeyOf(doc)];
     if (slot.second) {
@@ -461,11 +466,11 @@ GOXMPMetadata* GOObjectFactory::GetXMPMetadata(const GADoc& doc, bool create, bo
         slot.first = doc;
         slot.second = std::move(made);
     }
-    return slot.second.get();
+    return slot.second.Get();
 }
 
 void GOObjectFactory::RemoveXMPMetadata(const GADoc& doc) {
-    std::pair<GADoc, std::unique_ptr<GOXMPMetadata>> drop;
+    std::pair<GADoc, GRef<GOXMPMetadata>> drop;
     {
         std::lock_guard<std::mutex> hold(lock);
         auto found = xmp.find(KeyOf(doc));
@@ -473,8 +478,10 @@ void GOObjectFactory::RemoveXMPMetadata(const GADoc& doc) {
         drop = std::move(found->second);
         xmp.erase(found);
     }
-    // Its observers are detached as it goes, outside the lock.
-    drop.second.reset();
+    // Its observers are detached as it goes, outside the lock; a host that
+    // still holds it finds it released.
+    if (drop.second->GetRefCount() > 1) drop.second->MarkReleased();
+    drop.second = nullptr;
 }
 
 template <class R, class Make>
@@ -687,7 +694,7 @@ void GOObjectFactory::TouchLoadedFont(GOFontResource& font) {
     entries->recentFonts.Add(&font);
 }
 
-GRefCount* GOObjectFactory::FindKept(GOKeptKind kind, const GAObject& dict) {
+GOKeptObject* GOObjectFactory::FindKept(GOKeptKind kind, const GAObject& dict) {
     if (!dict.IsValid() || dict.GetType() != kGADictType) return nullptr;
     const GADoc doc = dict.GetDoc();
     if (KeyOf(doc) == 0) return nullptr;
@@ -697,19 +704,19 @@ GRefCount* GOObjectFactory::FindKept(GOKeptKind kind, const GAObject& dict) {
     return found == objects.end() ? nullptr : found->second.Get();
 }
 
-GRefCount* GOObjectFactory::Keep(GOKeptKind kind, const GAObject& dict, GRefCount* object) {
+GOKeptObject* GOObjectFactory::Keep(GOKeptKind kind, const GAObject& dict, GOKeptObject* object) {
     if (object == nullptr || !dict.IsValid()) return nullptr;
     const GADoc doc = dict.GetDoc();
     if (KeyOf(doc) == 0) return nullptr;
-    GRef<GRefCount> held(object);
+    GRef<GOKeptObject> held(object);
     std::lock_guard<std::mutex> hold(lock);
-    GRef<GRefCount>& slot = KeptOf(KeyOf(doc)).others[KindSlot(kind)][GAObjectKey(dict)];
+    GRef<GOKeptObject>& slot = KeptOf(KeyOf(doc)).others[KindSlot(kind)][GAObjectKey(dict)];
     if (!slot) slot = std::move(held);
     return slot.Get();
 }
 
 void GOObjectFactory::ReleaseUnusedKept(GOKeptKind kind, const GADoc& doc) {
-    std::vector<GRef<GRefCount>> drop;
+    std::vector<GRef<GOKeptObject>> drop;
     {
         std::lock_guard<std::mutex> hold(lock);
         auto listed = kept.find(KeyOf(doc));

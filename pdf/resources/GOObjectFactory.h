@@ -15,6 +15,7 @@
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObjectKey.h"
+#include "pdf/resources/GOKeptObject.h"
 
 class GAStream;
 class GBuffer;
@@ -22,7 +23,6 @@ class GFCMapCID;
 class GFCMapUnicode;
 class GFFont;
 class GFParsedStream;
-class GRefCount;
 class GString;
 template <class T>
 class GArray;
@@ -237,14 +237,15 @@ public:
 
     // Objects of the classes above the factory (GOKeptKind), kept one per
     // dictionary and kind until their document is released, as at every
-    // save. Their class makes them and casts what it gets back. The object
-    // kept for dict and kind; null when none is, and for an object that is
-    // no dictionary or belongs to no document.
-    GRefCount* FindKept(GOKeptKind kind, const GAObject& dict);
+    // save; those that somebody else still holds then are told
+    // (GOKeptObject::OnReleasedByFactory). Their class makes them and casts
+    // what it gets back. The object kept for dict and kind; null when none
+    // is, and for an object that is no dictionary or belongs to no document.
+    GOKeptObject* FindKept(GOKeptKind kind, const GAObject& dict);
     // Keeps object under dict and kind unless one is kept there already,
     // and answers the one kept; null, keeping nothing, for a dict of no
     // document. The caller gets no reference of its own.
-    GRefCount* Keep(GOKeptKind kind, const GAObject& dict, GRefCount* object);
+    GOKeptObject* Keep(GOKeptKind kind, const GAObject& dict, GOKeptObject* object);
     // Drops the objects of kind kept for doc that nobody else holds.
     void ReleaseUnusedKept(GOKeptKind kind, const GADoc& doc);
 
@@ -254,9 +255,10 @@ public:
     // The XMP object of doc. When none is cached and load is set, one is
     // read from the catalog's Metadata stream and kept when there is one;
     // otherwise, with create, a new empty one is kept. Null when nothing is
-    // kept. The object stays until doc is released or it is removed.
+    // kept. The object stays until doc is released or it is removed; one
+    // that a host still holds then is released (GOXMPMetadata::IsReleased).
     GOXMPMetadata* GetXMPMetadata(const GADoc& doc, bool create, bool load);
-    // Deletes the cached XMP object of doc.
+    // Lets the cached XMP object of doc go.
     void RemoveXMPMetadata(const GADoc& doc);
 
     // Null while the engine is stopped.
@@ -277,7 +279,7 @@ private:
     std::mutex lock;
     std::unordered_map<uint64_t, std::shared_ptr<void>> forms;
     // Each with the document it belongs to.
-    std::unordered_map<uint64_t, std::pair<GADoc, std::unique_ptr<GOXMPMetadata>>> xmp;
+    std::unordered_map<uint64_t, std::pair<GADoc, GRef<GOXMPMetadata>>> xmp;
     // The kept objects of one document.
     struct Kept;
 

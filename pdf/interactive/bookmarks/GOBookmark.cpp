@@ -15,6 +15,7 @@
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/interactive/bookmarks/GONativeBookmarkImp.h"
 #include "pdf/objects/GAArray.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
@@ -38,8 +39,10 @@ const GName kTitle("Title");
 const GName kType("Type");
 const GBuffer kOutlines("Outlines");
 
-GOBookmark* Linked(const GADict& dict, const GName& key) {
-    const GAObject value = dict.Get(key);
+// The item under key of a kept item.
+GOBookmark* Linked(const GOBookmark& item, const GName& key) {
+    if (item.IsReleased()) throw GAExLowLevel(GAExceptionCode::kNoDocument);
+    const GAObject value = item.GetDict().Get(key);
     if (!value.IsValid() || value.GetType() != kGADictType) return nullptr;
     return GOBookmark::Of(value);
 }
@@ -69,7 +72,7 @@ GOBookmark::GOBookmark(const GADoc& doc) : imp(MakeImp(this)), dict(doc, kGAIndi
 }
 
 GOBookmark::GOBookmark(const GOBookmark& other, GOCloneStrategy* strategy)
-    : GOObject(other), GRefCount(other), imp(MakeImp(this)), dict(other.dict) {
+    : GOObject(other), GOKeptObject(other), imp(MakeImp(this)), dict(other.dict) {
     GAObject copy = dict;
     strategy->CloneObject(copy, true);
     dict = GADict(copy);
@@ -78,12 +81,20 @@ GOBookmark::GOBookmark(const GOBookmark& other, GOCloneStrategy* strategy)
 
 GOBookmark::~GOBookmark() = default;
 
+void GOBookmark::CheckKept() const {
+    if (released) throw GAExLowLevel(GAExceptionCode::kNoDocument);
+}
+
+void GOBookmark::CheckKept(const GOBookmark* item) {
+    if (item != nullptr) item->CheckKept();
+}
+
 GOBookmark* GOBookmark::Of(const GAObject& dict) {
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     if (factory == nullptr) return nullptr;
     try {
         if (!dict.IsValid() || dict.GetType() != kGADictType || !dict.GetDoc().IsValid()) return nullptr;
-        if (GRefCount* kept = factory->FindKept(GOKeptKind::kBookmark, dict))
+        if (GOKeptObject* kept = factory->FindKept(GOKeptKind::kBookmark, dict))
             return static_cast<GOBookmark*>(kept);
         // Made outside the factory's lock: the item asks for its
         // implementation.
@@ -111,6 +122,7 @@ const GOObjectKindSet& GOBookmark::GetKindSet() const {
 }
 
 GOObject* GOBookmark::Clone(GOCloneStrategy* strategy) {
+    CheckKept();
     GAObject copy = dict;
     if (strategy == nullptr || !strategy->CloneObject(copy, false) || copy.IsSame(dict)) return this;
     auto* made = new GOBookmark(GADict(copy));
@@ -119,6 +131,7 @@ GOObject* GOBookmark::Clone(GOCloneStrategy* strategy) {
 }
 
 void GOBookmark::Accept(GOVisitor* visitor) {
+    CheckKept();
     try {
         visitor->Visit(*this);
     } catch (const GException&) {
@@ -128,13 +141,14 @@ void GOBookmark::Accept(GOVisitor* visitor) {
     }
 }
 
-GOBookmark* GOBookmark::GetFirst() const { return Linked(dict, kFirst); }
-GOBookmark* GOBookmark::GetLast() const { return Linked(dict, kLast); }
-GOBookmark* GOBookmark::GetNext() const { return Linked(dict, kNext); }
-GOBookmark* GOBookmark::GetPrev() const { return Linked(dict, kPrev); }
-GOBookmark* GOBookmark::GetParent() const { return Linked(dict, kParent); }
+GOBookmark* GOBookmark::GetFirst() const { return Linked(*this, kFirst); }
+GOBookmark* GOBookmark::GetLast() const { return Linked(*this, kLast); }
+GOBookmark* GOBookmark::GetNext() const { return Linked(*this, kNext); }
+GOBookmark* GOBookmark::GetPrev() const { return Linked(*this, kPrev); }
+GOBookmark* GOBookmark::GetParent() const { return Linked(*this, kParent); }
 
 GOBookmark* GOBookmark::GetChild(int32_t index) const {
+    CheckKept();
     if (index < 0) return nullptr;
     std::unordered_set<const GOBookmark*> seen;
     GOBookmark* child = GetFirst();
@@ -147,6 +161,7 @@ GOBookmark* GOBookmark::GetChild(int32_t index) const {
 }
 
 int32_t GOBookmark::GetCount() const {
+    CheckKept();
     const GAObject count = dict.Get(kCount);
     if (!count.IsValid() || count.GetType() == kGANullType) return 0;
     return GANumber(count).GetInt();
@@ -154,9 +169,13 @@ int32_t GOBookmark::GetCount() const {
 
 bool GOBookmark::IsOpen() const { return GetCount() >= 0; }
 
-void GOBookmark::SetOpen(bool open) { imp->SetOpen(open); }
+void GOBookmark::SetOpen(bool open) {
+    CheckKept();
+    imp->SetOpen(open);
+}
 
 void GOBookmark::GetTitle(GString& title) const {
+    CheckKept();
     const GAObject value = dict.Get(kTitle);
     if (value.IsValid() && value.GetType() == kGAStringType)
         GAString(value).GetText(title);
@@ -164,35 +183,54 @@ void GOBookmark::GetTitle(GString& title) const {
         title = GString();
 }
 
-GAObject GOBookmark::GetDest() const { return dict.Get(kDest); }
+GAObject GOBookmark::GetDest() const {
+    CheckKept();
+    return dict.Get(kDest);
+}
 
 void GOBookmark::SetDest(const GAObject& dest) {
+    CheckKept();
     dict.Remove(kA);
     dict.Put(kDest, dest);
 }
 
-void GOBookmark::RemoveDest() { dict.Remove(kDest); }
+void GOBookmark::RemoveDest() {
+    CheckKept();
+    dict.Remove(kDest);
+}
 
-GAObject GOBookmark::GetAction() const { return dict.Get(kA); }
+GAObject GOBookmark::GetAction() const {
+    CheckKept();
+    return dict.Get(kA);
+}
 
 void GOBookmark::SetAction(const GAObject& action) {
+    CheckKept();
     dict.Remove(kDest);
     dict.Put(kA, action);
 }
 
-void GOBookmark::RemoveAction() { dict.Remove(kA); }
+void GOBookmark::RemoveAction() {
+    CheckKept();
+    dict.Remove(kA);
+}
 
 int32_t GOBookmark::GetFlags() const {
+    CheckKept();
     const GAObject flags = dict.Get(kF);
     if (!flags.IsValid() || flags.GetType() != kGANumberType) return 0;
     return GANumber(flags).GetInt();
 }
 
-void GOBookmark::SetFlags(int32_t flags) { imp->SetFlags(flags); }
+void GOBookmark::SetFlags(int32_t flags) {
+    CheckKept();
+    imp->SetFlags(flags);
+}
 
 void GOBookmark::ClearFlags(int32_t mask) { imp->SetFlags(GetFlags() & ~mask); }
 
 void GOBookmark::GetColor(GORGBValue& color) const {
+    CheckKept();
     color.SetRGB(0, 0, 0);
     const GAObject value = dict.Get(kC);
     if (!value.IsValid() || value.GetType() != kGAArrayType) return;
@@ -207,25 +245,54 @@ void GOBookmark::GetColor(GORGBValue& color) const {
     color.SetRGB(rgb[0], rgb[1], rgb[2]);
 }
 
-void GOBookmark::SetColor(const GORGBValue& color) { imp->SetColor(color); }
+void GOBookmark::SetColor(const GORGBValue& color) {
+    CheckKept();
+    imp->SetColor(color);
+}
 
-void GOBookmark::AppendChild(GOBookmark* item) { imp->AppendChild(item); }
+void GOBookmark::AppendChild(GOBookmark* item) {
+    CheckKept();
+    CheckKept(item);
+    imp->AppendChild(item);
+}
 
 void GOBookmark::PrependChild(GOBookmark* item) {
+    CheckKept(item);
     if (GOBookmark* first = GetFirst())
         first->InsertBefore(item);
     else
         AppendChild(item);
 }
 
-void GOBookmark::InsertBefore(GOBookmark* item) { imp->InsertBefore(item); }
-void GOBookmark::InsertAfter(GOBookmark* item) { imp->InsertAfter(item); }
-GOBookmark* GOBookmark::DetachNext() { return imp->RemoveNext(); }
-GOBookmark* GOBookmark::DetachPrev() { return imp->RemovePrevious(); }
-GOBookmark* GOBookmark::DetachFirstChild() { return imp->RemoveFirstChild(); }
-GOBookmark* GOBookmark::DetachLastChild() { return imp->RemoveLastChild(); }
+void GOBookmark::InsertBefore(GOBookmark* item) {
+    CheckKept();
+    CheckKept(item);
+    imp->InsertBefore(item);
+}
+void GOBookmark::InsertAfter(GOBookmark* item) {
+    CheckKept();
+    CheckKept(item);
+    imp->InsertAfter(item);
+}
+GOBookmark* GOBookmark::DetachNext() {
+    CheckKept();
+    return imp->RemoveNext();
+}
+GOBookmark* GOBookmark::DetachPrev() {
+    CheckKept();
+    return imp->RemovePrevious();
+}
+GOBookmark* GOBookmark::DetachFirstChild() {
+    CheckKept();
+    return imp->RemoveFirstChild();
+}
+GOBookmark* GOBookmark::DetachLastChild() {
+    CheckKept();
+    return imp->RemoveLastChild();
+}
 
 bool GOBookmark::MoveChildrenTo(GOBookmark* target) {
+    CheckKept(target);
     // Each child moves once; a chain that gives one back ends the move.
     std::unordered_set<const GOBookmark*> moved;
     while (GOBookmark* first = GetFirst()) {
@@ -248,17 +315,18 @@ void GOBookmark::RemoveAllChildren() {
 }
 
 struct GOBookmarkWalk::State {
-    // The items whose children are being given, the root first.
-    std::vector<GOBookmark*> path;
+    // The items whose children are being given, the root first; held, so
+    // that a walk across a save finds them released rather than gone.
+    std::vector<GRef<GOBookmark>> path;
     // The item given last; null before the first.
-    GOBookmark* current = nullptr;
+    GRef<GOBookmark> current;
     std::unordered_set<const GOBookmark*> seen;
     bool started = false;
 };
 
 GOBookmarkWalk::GOBookmarkWalk(GOBookmark* root) : state(std::make_unique<State>()) {
     if (root == nullptr) return;
-    state->path.push_back(root);
+    state->path.emplace_back(root);
     state->seen.insert(root);
 }
 
@@ -287,12 +355,12 @@ GOBookmark* GOBookmarkWalk::Next() {
             s.current = nullptr;
             return nullptr;
         }
-        GOBookmark* up = s.path.back();
+        const GRef<GOBookmark> up = s.path.back();
         s.path.pop_back();
         candidate = up->GetNext();
     }
     s.seen.insert(candidate);
-    s.current = candidate;
+    s.current.Reset(candidate);
     return candidate;
 }
 

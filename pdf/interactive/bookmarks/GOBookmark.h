@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/core/GRefCount.h"
+#include "base/core/GRef.h"
 #include "pdf/content/GOObject.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
+#include "pdf/resources/GOKeptObject.h"
 
 class GAObject;
 class GOBookmarkImp;
@@ -26,8 +27,11 @@ class GString;
 // nothing here recurses on the outline's depth. A bookmark belongs to the
 // thread of its document. The factory releases a document's items with its
 // other cached objects, as at every save: the items are then found again
-// from the outline root.
-class GOBookmark : public GOObject, public GRefCount {
+// from the outline root. A host that keeps an item across that holds it in a
+// GRef; the item it keeps is then released: every operation on it but
+// GetDict fails with the object layer's 1000102, and a released item given
+// to a tree edit fails the edit the same way, before anything is written.
+class GOBookmark : public GOObject, public GOKeptObject {
 public:
     // Over an outline dictionary.
     explicit GOBookmark(const GADict& dict);
@@ -128,9 +132,18 @@ public:
     // Takes every child out of the tree.
     void RemoveAllChildren();
 
+    // True once the factory let the item go while somebody held it.
+    bool IsReleased() const { return released; }
+    void OnReleasedByFactory() override { released = true; }
+
 private:
+    // 1000102 for a released item.
+    void CheckKept() const;
+    static void CheckKept(const GOBookmark* item);
+
     std::unique_ptr<GOBookmarkImp> imp;
     GADict dict;
+    bool released = false;
 };
 
 // Walks the items below a root depth first, each item before its children,

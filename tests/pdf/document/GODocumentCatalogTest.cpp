@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/core/GRef.h"
+#include "base/core/GString.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentCatalog.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/file/GADocSaveParams.h"
 #include "pdf/interactive/GODPartTree.h"
 #include "pdf/interactive/GOInteractiveFormManager.h"
+#include "pdf/interactive/GOOCConfigDict.h"
+#include "pdf/interactive/GOOCMemberDict.h"
 #include "pdf/interactive/GOOCProperties.h"
 #include "pdf/objects/GAArray.h"
 #include "pdf/objects/GAErrorCodes.h"
@@ -294,6 +300,60 @@ TEST_F(GODocumentCatalogTest, LockedOptionalContentPropertiesStayUntilUnlocked) 
     GOOCProperties* bound = doc.Catalog().GetOCProperties(false);
     ASSERT_NE(bound, nullptr) << "bound again from the catalog";
     EXPECT_TRUE(bound->GetDict().IsSame(doc.GetGADoc().GetRoot().GetDict("OCProperties")));
+}
+
+// A save drops the unlocked properties with the document's cached state; a
+// host that kept them (and their groups, configurations and membership
+// dictionaries) finds every use failing with 1000102, never freed memory.
+// Locked ones stay the document's and go on working.
+TEST_F(GODocumentCatalogTest, OptionalContentKeptAcrossASaveAnswersReleasedUnlessLocked) {
+    PdfBuilder pdf;
+    pdf.AddPage();
+    pdf.Add("<< /Type /OCG /Name (one) >>");
+    pdf.Add("<< /Type /OCMD /OCGs [4 0 R] >>");
+    const std::string source =
+        Write("oc-kept.pdf", pdf.Build("/OCProperties << /OCGs [4 0 R] /D << /Order [4 0 R] >> >>"));
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "locked" : "unlocked");
+        GODocument doc(filetest::P(source));
+        GRef<GOOCProperties> kept(doc.Catalog().GetOCProperties(false));
+        ASSERT_TRUE(kept);
+        GOOCGroup* group = kept->GetGroupByName(GString("one"), false);
+        ASSERT_NE(group, nullptr);
+        GOOCConfigDict* config = kept->GetDefaultConfig();
+        GOOCMemberDict* member = kept->GetMemberDict(GADict(doc.GetGADoc().GetObject(5)));
+        ASSERT_NE(member, nullptr);
+        if (locked) doc.Catalog().LockOCProperties();
+        doc.Save(GADocSaveParams(0, filetest::P(folder.Native(locked ? "oc-l.pdf" : "oc-u.pdf")), 0, 0));
+
+        const int32_t expected = locked ? 0 : GAExceptionCode::kNoDocument;
+        EXPECT_EQ(kept->IsReleased(), !locked);
+        GOOCGroupStates states;
+        const std::vector<std::pair<const char*, std::function<void()>>> uses = {
+            {"group count", [&] { kept->GetGroupCount(); }},
+            {"all groups",
+             [&] {
+                 GArray<GOOCGroup*> all;
+                 kept->GetAllGroups(all);
+             }},
+            {"default states", [&] { kept->GetDefaultGroupStates(states); }},
+            {"group name", [&] { group->GetName(); }},
+            {"group print state", [&] { group->GetPrintState(); }},
+            {"configuration name", [&] { config->GetName(); }},
+            {"configuration state", [&] { config->IsGroupOn(group); }},
+            {"membership", [&] { member->IsVisible(states); }},
+            {"membership groups", [&] { member->Uses(group); }},
+        };
+        for (const auto& use : uses) EXPECT_EQ(testsupport::CodeOf(use.second), expected) << use.first;
+
+        GOOCProperties* now = doc.Catalog().GetOCProperties(false);
+        ASSERT_NE(now, nullptr);
+        EXPECT_EQ(now == kept.Get(), locked);
+        EXPECT_FALSE(now->IsReleased());
+        EXPECT_EQ(now->GetGroupCount(), 1);
+        ASSERT_NE(now->GetGroupByName(GString("one"), false), nullptr);
+        if (locked) doc.Catalog().UnlockOCProperties();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GBuffer.h"
 #include "base/core/GExceptionHandler.h"
+#include "base/core/GRect.h"
 #include "base/core/GRef.h"
 #include "base/io/GPathName.h"
 #include "pdf/content/GOContent.h"
@@ -186,6 +188,57 @@ TEST_F(GODocumentConcurrentTest, SeparateDocumentsOnEightThreadsSaveAsOnOne) {
         ASSERT_EQ(results[size_t(t)].size(), size_t(kRounds * 2));
         for (const std::string& result : results[size_t(t)]) EXPECT_EQ(result, "") << "thread " << t;
     }
+}
+
+// Every save sends its will-save and did-save messages to every document's
+// receivers, also to those of documents still being made on other threads:
+// a new document's handle is filled before its receivers hear anything.
+TEST_F(GODocumentConcurrentTest, NewDocumentsOnEightThreadsBesideSavesOnOthers) {
+    constexpr int kSavers = 2;
+    constexpr int kSaves = 15;
+    constexpr int kMinimumNew = 20;
+    std::vector<std::string> sources;
+    for (int i = 0; i < kSavers; ++i)
+        sources.push_back(Write("keep" + std::to_string(i) + ".pdf", SourceFile(i)));
+    std::atomic<int> saversLeft{kSavers};
+    std::vector<std::string> failures(kThreads + kSavers);
+    std::barrier start(kThreads + kSavers);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            // Made and dropped for as long as saves run, and a few at least.
+            for (int made = 0; made < kMinimumNew || saversLeft.load() > 0; ++made) {
+                try {
+                    GODocument doc(0);
+                    doc.InsertNewPage(0, GRect(0, 0, 100, 100));
+                    if (doc.GetPageCount() != 1) failures[size_t(t)] = "pages of a new document";
+                } catch (GException& e) {
+                    failures[size_t(t)] = "engine exception " + std::to_string(e.GetCode());
+                }
+            }
+        });
+    }
+    for (int s = 0; s < kSavers; ++s) {
+        threads.emplace_back([&, s] {
+            start.arrive_and_wait();
+            try {
+                GODocument doc{filetest::P(sources[size_t(s)])};
+                for (int i = 0; i < kSaves; ++i) {
+                    GADocSaveParams params(0, filetest::P(sources[size_t(s)]), 0, 0);
+                    // In place, alternately incremental and whole.
+                    params.SetIncremental(i % 2 == 0);
+                    doc.Save(params);
+                }
+                if (doc.GetPageCount() != kPages) failures[size_t(kThreads + s)] = "pages after the saves";
+            } catch (GException& e) {
+                failures[size_t(kThreads + s)] = "engine exception " + std::to_string(e.GetCode());
+            }
+            saversLeft.fetch_sub(1);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (size_t t = 0; t < failures.size(); ++t) EXPECT_EQ(failures[t], "") << "thread " << t;
 }
 
 }  // namespace

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/core/GDateValue.h"
+#include "base/core/GRef.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
+#include "pdf/file/GADocSaveParams.h"
 #include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAObjectKey.h"
 #include "pdf/objects/GAStream.h"
@@ -590,6 +595,40 @@ TEST_F(GOXMPMetadataTest, PacketsOfOtherWritersReadAsTheyDo) {
     ASSERT_NE(infoValue.FromPDFString(GBuffer(GOXMPUtf8(infoDate).c_str())), 0);
     EXPECT_EQ(xmpValue.Compare(infoValue), 0) << GOXMPUtf8(text) << " " << GOXMPUtf8(infoDate);
     ExpectWellFormed(Serialized(*shared));
+}
+
+// A save releases the document's shared XMP object; a host that kept it in a
+// handle finds every use failing with 1000102, never freed memory, and the
+// document reads its packet, as the save wrote it, into a new one.
+TEST_F(GOXMPMetadataTest, TheSharedObjectKeptAcrossASaveAnswersReleased) {
+    const std::string path = folder.Native("kept.pdf");
+    filetest::WriteFile(
+        path, ClassicPdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [] /Count 0 >>"}));
+    GODocument doc(filetest::P(path));
+    GRef<GOXMPMetadata> kept(doc.GetXMPMetadata(true));
+    ASSERT_TRUE(kept);
+    kept->SetText(ns::kXMP, "CreatorTool", GString("kept"));
+    doc.Save(GADocSaveParams(0, filetest::P(folder.Native("kept-saved.pdf")), 0, 0));
+
+    EXPECT_TRUE(kept->IsReleased());
+    GString text;
+    GBuffer bytes;
+    const std::vector<std::pair<const char*, std::function<void()>>> uses = {
+        {"read", [&] { kept->GetText(ns::kXMP, "CreatorTool", text); }},
+        {"write", [&] { kept->SetText(ns::kXMP, "CreatorTool", GString("late")); }},
+        {"serialise", [&] { kept->Serialize(bytes); }},
+        {"empty", [&] { kept->IsEmpty(); }},
+        {"toolkit object", [&] { kept->GetMeta(); }},
+        {"into the document", [&] { kept->WriteToDocument(doc.GetGADoc()); }},
+    };
+    for (const auto& use : uses) EXPECT_EQ(CodeOf(use.second), GAExceptionCode::kNoDocument) << use.first;
+
+    GOXMPMetadata* now = doc.GetXMPMetadata(false);
+    ASSERT_NE(now, nullptr);
+    EXPECT_NE(now, kept.Get());
+    EXPECT_FALSE(now->IsReleased());
+    ASSERT_EQ(now->GetText(ns::kXMP, "CreatorTool", text), kGOXMPFound);
+    EXPECT_EQ(text, GString("kept"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "base/core/GException.h"
 #include "base/core/GRect.h"
+#include "base/core/GRef.h"
 #include "base/io/GEncoding.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentCatalog.h"
@@ -408,6 +409,29 @@ TEST_F(GODPartTreeTest, IterationIsPreOrderAndFiltered) {
     // Pages name their node.
     EXPECT_EQ(doc.GetPage(3)->GetDPartNode().Get(), root->GetChild(0)->GetChild(1).Get());
     EXPECT_FALSE(doc.GetPage(6)->GetDPartNode());
+}
+
+// A save drops the tree: a node a host kept has no parent or siblings any
+// more (they are gone), never freed ones, and the tree read again is whole.
+TEST_F(GODPartTreeTest, ANodeKeptAcrossASaveLosesItsGoneLinks) {
+    PdfBuilder pdf;
+    GODocument doc(filetest::P(Write("kept-node.pdf", ThreeLeaves(pdf))));
+    GRef<GODPartNode> leaf = doc.Catalog().GetDPartTree()->GetRootNode()->GetChild(0)->GetChild(1);
+    ASSERT_TRUE(leaf);
+    ASSERT_NE(leaf->GetParent(), nullptr);
+    ASSERT_NE(leaf->GetNextSibling(), nullptr);
+    doc.Save(GADocSaveParams(0, filetest::P(folder.Native("kept-node-saved.pdf")), 0, 0));
+    EXPECT_EQ(leaf->GetParent(), nullptr);
+    EXPECT_EQ(leaf->GetNextSibling(), nullptr);
+    EXPECT_EQ(leaf->GetPreviousSibling(), nullptr);
+    // The save numbered the objects anew; the kept node's dictionary is
+    // still the second leaf's.
+    std::vector<int> all;
+    for (GODPartNode::Iterator it(doc.Catalog().GetDPartTree()->GetRootNode()); it != GODPartNode::Iterator();
+         ++it)
+        all.push_back(it.Get()->GetDict().GetObjectNumber());
+    ASSERT_EQ(all.size(), 5u);
+    EXPECT_EQ(all[3], leaf->GetDict().GetObjectNumber());
 }
 
 TEST_F(GODPartTreeTest, CraftedTreesOpenAndIterateToAnEnd) {

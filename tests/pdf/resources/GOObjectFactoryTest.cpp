@@ -131,10 +131,12 @@ TEST_F(GOObjectFactoryTest, ADocumentAtAGoneDocumentsAddressGetsItsOwnObjects) {
 }
 
 // An object of a class the factory does not know, that tells when it goes.
-class Kept : public GRefCount {
+class Kept : public GOKeptObject {
 public:
     explicit Kept(int& gone) : gone(gone) {}
     ~Kept() override { ++gone; }
+    void OnReleasedByFactory() override { released = true; }
+    bool released = false;
 
 private:
     int& gone;
@@ -185,6 +187,22 @@ TEST_F(GOObjectFactoryTest, ObjectsOfOtherClassesAreKeptOnePerDictionaryAndKind)
     // Nothing outlives gone.
     Factory().ReleaseUnusedKept(kOtherKind, doc);
     EXPECT_EQ(gone, 5);
+}
+
+// A document's release (as at a save) drops its kept objects and tells those
+// that a holder still counts; the unheld ones just go.
+TEST_F(GOObjectFactoryTest, KeptObjectsAHolderCountsAreToldOfTheirRelease) {
+    GODocument document;
+    const GADoc doc = document.GetGADoc();
+    int gone = 0;
+    GRef<Kept> held = GMakeRef<Kept>(gone);
+    Factory().Keep(GOKeptKind::kBookmark, GADict(doc, kGAIndirect), held.Get());
+    Factory().Keep(GOKeptKind::kDPartNode, GADict(doc, kGAIndirect), GMakeRef<Kept>(gone).Get());
+    EXPECT_FALSE(held->released);
+    Factory().ReleaseDocument(doc);
+    EXPECT_TRUE(held->released);
+    EXPECT_EQ(gone, 1);
+    EXPECT_EQ(held->GetRefCount(), 1);
 }
 
 // Documents on separate threads keep, find and drop their objects in the

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/core/GRef.h"
 #include "base/core/GString.h"
 #include "base/io/GEncoding.h"
 #include "pdf/color/GOColorValue.h"
@@ -510,6 +511,46 @@ TEST_F(GOBookmarkTest, MoveChildrenKeepsTheirOrder) {
     EXPECT_EQ(CountOf(root), "6");
     // InsertBefore on the root, which has no Parent, fails.
     EXPECT_THROW(root->InsertBefore(Item(*doc, "w")), GAExWrongObjectType);
+}
+
+// A save releases the document's items; a host that kept one in a handle
+// finds it released (every use fails, nothing freed is read), and the
+// outline as the root gives it again is whole.
+TEST_F(GOBookmarkTest, ItemsKeptAcrossASaveAnswerReleased) {
+    auto doc = NewDocument();
+    GOBookmark* root = GOBookmark::OutlinesOf(*doc, true);
+    GRef<GOBookmark> parent(Item(*doc, "parent"));
+    root->AppendChild(parent.Get());
+    GRef<GOBookmark> child(Item(*doc, "child"));
+    parent->AppendChild(child.Get());
+    GRef<GOBookmark> loose(Item(*doc, "loose"));
+    GOBookmarkWalk walk(root);
+    ASSERT_EQ(walk.Next(), parent.Get());
+    Save(*doc, "kept.pdf");
+
+    for (GOBookmark* item : {parent.Get(), child.Get(), loose.Get()}) {
+        EXPECT_TRUE(item->IsReleased());
+        EXPECT_THROW(item->GetParent(), GAExLowLevel);
+        EXPECT_THROW(item->GetFirst(), GAExLowLevel);
+        EXPECT_THROW(item->GetCount(), GAExLowLevel);
+        EXPECT_THROW(Title(item), GAExLowLevel);
+        EXPECT_THROW(item->SetOpen(false), GAExLowLevel);
+        EXPECT_THROW(item->DetachFirstChild(), GAExLowLevel);
+    }
+    // A walk that was under way holds its items: it fails, it does not read
+    // freed ones.
+    EXPECT_THROW(walk.Next(), GAExLowLevel);
+    // Released items go into no tree.
+    GOBookmark* fresh = GOBookmark::OutlinesOf(*doc, false);
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_THROW(fresh->AppendChild(loose.Get()), GAExLowLevel);
+    EXPECT_THROW(fresh->PrependChild(loose.Get()), GAExLowLevel);
+    EXPECT_EQ(OurOutline(*doc), "1 parent open -\n2 child open -");
+    GOBookmark* again = fresh->GetFirst();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, parent.Get());
+    EXPECT_FALSE(again->IsReleased());
+    EXPECT_EQ(again->GetFirst()->GetParent(), again);
 }
 
 }  // namespace
