@@ -185,6 +185,8 @@ GAObjectID GAXRefOriginal::GetFirstObject() const {
     GAObjectID first;
     int64_t lowest = 0;
     MapAll();
+    // One walk at a time: a walk of the offsets may run on another thread.
+    std::lock_guard<std::mutex> lock(mapMutex);
     entries.ForEach([&](const GAObjectID& id, const Entry& entry) {
         if ((entry.flags & Entry::kInUse) && !(entry.flags & Entry::kCompressed) && entry.value > 0 &&
             (first.IsNull() || entry.value < lowest)) {
@@ -251,6 +253,8 @@ void GAXRefOriginal::GetObjectStreamIds(GArray<GAObjectID>& out) const {
     out.SetSize(0);
     GSet<GAObjectID> seen;
     MapAll();
+    // One walk at a time: a walk of the offsets may run on another thread.
+    std::lock_guard<std::mutex> lock(mapMutex);
     entries.ForEach([&](const GAObjectID&, const Entry& entry) {
         const GAObjectID stream(static_cast<uint32_t>(entry.value), 0);
         if ((entry.flags & Entry::kCompressed) && seen.Insert(stream)) out.Append(stream);
@@ -261,6 +265,8 @@ const GPathName& GAXRefOriginal::GetPathName() const { return file->GetPathName(
 
 void GAXRefOriginal::GetInUseObjectIds(GArray<GAObjectID>& out) const {
     MapAll();
+    // One walk at a time: a walk of the offsets may run on another thread.
+    std::lock_guard<std::mutex> lock(mapMutex);
     entries.ForEach([&](const GAObjectID& id, const Entry& entry) {
         if (entry.flags & Entry::kInUse) out.Append(id);
     });
