@@ -109,7 +109,10 @@ run_once() {
     local target=$1 status=0
     rm -rf "build-fuzz/scratch/$target"
     mkdir -p "build-fuzz/scratch/$target"
-    "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout="$fuzz_timeout" \
+    # fontconfig's blocks of the configuration the installed-font index
+    # keeps are no leak (tests/lsan.supp).
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+        "build-fuzz/fuzz/$target" -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout="$fuzz_timeout" \
         -print_final_stats=1 "build-fuzz/scratch/$target" "fuzz/corpus/$target" \
         >"$logs/fuzz-$target.log" 2>&1 || status=$?
     if [ "$status" -eq 0 ]; then echo ok; else echo "$status"; fi >"$logs/fuzz-$target.outcome"
