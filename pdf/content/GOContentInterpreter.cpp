@@ -16,6 +16,7 @@
 #include "pdf/content/GOContentElements.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOMark.h"
+#include "pdf/content/GOMatrixState.h"
 #include "pdf/content/GOPath.h"
 #include "pdf/content/GOProgressStep.h"
 #include "pdf/content/GOSubPath.h"
@@ -806,6 +807,7 @@ void GOContentInterpreter::Concat() {
     out.e = m.e * old.a + m.f * old.c + old.e;
     out.f = m.e * old.b + m.f * old.d + old.f;
     State().SetMatrix(out);
+    State().GetMatrixState()->SetOuter(old);
 }
 
 void GOContentInterpreter::ApplyLevelExtGStates(GOGraphicState& state, bool fill, bool stroke) {

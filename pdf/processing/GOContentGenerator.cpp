@@ -19,6 +19,7 @@
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOMark.h"
 #include "pdf/content/GOMarkedContent.h"
+#include "pdf/content/GOMatrixState.h"
 #include "pdf/content/GOPath.h"
 #include "pdf/content/GOPathBase.h"
 #include "pdf/content/GOSubPath.h"
@@ -404,8 +405,31 @@ void GOContentGenerator::BeginElement(GOElement& element, const GOGraphicState& 
     WriteMarkup(element);
     const Policy all;
     WriteExtGStateParameters(wanted, all);
-    WriteMatrix(element.GetMatrix());
+    WriteElementMatrix(element, element.GetMatrix());
     WriteRenderingIntent(wanted, all);
+}
+
+// An element's matrix that content made with a cm over another matrix is
+// written as those two factors, so that a renderer multiplies what the
+// content gave it in the content's order: images placed edge to edge under
+// a common scale then meet where they met.
+void GOContentGenerator::WriteElementMatrix(GOElement& element, const GMatrix& wanted) {
+    static const GMatrix identity;
+    const GOMatrixState* state = element.GetMatrixState();
+    const GMatrix* outer = state != nullptr ? state->GetOuter() : nullptr;
+    if (outer != nullptr) {
+        // Only over a matrix that can be undone: the element's own factor is
+        // what is left of its matrix after the outer one.
+        const double scale = std::max({std::fabs(outer->a), std::fabs(outer->b), std::fabs(outer->c),
+                                       std::fabs(outer->d)});
+        const double det = outer->a * outer->d - outer->b * outer->c;
+        if (!std::isfinite(det) || !(std::fabs(det) > 1e-9 * scale * scale)) outer = nullptr;
+    }
+    if (outer != nullptr && wanted.IsEqual(element.GetMatrix()) && textObjectDepth == 0 &&
+        !insideTextObject && !outer->IsEqual(identity) && !wanted.IsEqual(Current().GetMatrix()) &&
+        !outer->IsEqual(Current().GetMatrix()) && Current().GetMatrix().IsEqual(identity))
+        WriteMatrix(*outer);
+    WriteMatrix(wanted);
 }
 
 // Markup.
@@ -891,7 +915,7 @@ void GOContentGenerator::BeginImage(GOElement& object, const GOGraphicState& wan
     if (mask) WriteFillColor(wanted, all);
     WriteRenderingIntent(wanted, all);
     if (!elementPushed) elementPushed = PushState();
-    WriteMatrix(matrix);
+    WriteElementMatrix(object, matrix);
 }
 
 // An image is drawn in a level of its own, placed from the content's own

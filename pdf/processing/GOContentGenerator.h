@@ -183,6 +183,7 @@ private:
     void WriteFont(const GOGraphicState& wanted, const Policy& policy);
     void WriteRenderingIntent(const GOGraphicState& wanted, const Policy& policy);
     void WriteMatrix(const GMatrix& wanted);
+    void WriteElementMatrix(GOElement& element, const GMatrix& wanted);
     void UnwindForFont(const GOGraphicState& wanted, const Policy& policy);
     GOExtGStateResource& PendingExtGState();
     void WritePendingExtGState();

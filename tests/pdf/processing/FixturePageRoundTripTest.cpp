@@ -35,7 +35,9 @@ TEST_P(FixturePageRoundTripTest, WrittenBackPageRendersAsTheOriginal) {
 INSTANTIATE_TEST_SUITE_P(Files, FixturePageRoundTripTest,
                          ::testing::Values("default-rgb-indexed-image.pdf",
                                            "default-rgb-indexed-image-direct-resources.pdf",
-                                           "default-rgb-indexed-image-only.pdf", "default-rgb-rgb-image.pdf"),
+                                           "default-rgb-indexed-image-only.pdf", "default-rgb-rgb-image.pdf",
+                                           // Image strips drawn edge to edge under a common scale.
+                                           "image-strips-scaled.pdf"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c != '\0' && *c != '.'; ++c)

@@ -266,6 +266,21 @@ const Case kCases[] = {
                      "/BitsPerComponent 8",
                      Samples(8, 1))}};
      }},
+    // Factors under a common scale (written as the content gave them), a
+    // rotation over a scale, paths and text under them, and a scale of
+    // zero that no factor can be taken from.
+    {"NestedMatrices",
+     [] {
+         return Page{
+             "q 0.12 0 0 0.12 0 0 cm q 1600 0 0 16 20 1600 cm /Im1 Do Q q 1600 0 0 16 20 1584 cm /Im1 Do Q "
+             "q 1600 0 0 16 20 1568 cm /Im1 Do Q 0 0 1 rg 100 100 200 150 re f "
+             "q 0.5 0.866 -0.866 0.5 900 200 cm 0 0 200 100 re f /Im1 Do Q Q "
+             "q 0.7 0 0 0.7 30 30 cm q 1 0 0 1 10 10 cm 1 0 0 RG 2 w 0 0 m 100 40 l S "
+             "BT /F1 12 Tf 0 60 Td (Nested) Tj ET Q Q "
+             "q 0 0 0 0 0 0 cm q 2 0 0 2 5 5 cm 0 0 10 10 re f Q Q",
+             "<< /XObject << /Im1 5 0 R >> /Font << /F1 6 0 R >> >>",
+             {RgbImage(), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}};
+     }},
     {"StencilMasks",
      [] {
          return Page{
