@@ -420,8 +420,8 @@ void GOContentGenerator::WriteElementMatrix(GOElement& element, const GMatrix& w
     if (outer != nullptr) {
         // Only over a matrix that can be undone: the element's own factor is
         // what is left of its matrix after the outer one.
-        const double scale = std::max({std::fabs(outer->a), std::fabs(outer->b), std::fabs(outer->c),
-                                       std::fabs(outer->d)});
+        const double scale =
+            std::max({std::fabs(outer->a), std::fabs(outer->b), std::fabs(outer->c), std::fabs(outer->d)});
         const double det = outer->a * outer->d - outer->b * outer->c;
         if (!std::isfinite(det) || !(std::fabs(det) > 1e-9 * scale * scale)) outer = nullptr;
     }

@@ -7,6 +7,9 @@
 #include <cctype>
 #include <string>
 
+#include "fonts/objects/GFParsedStreamFactory.h"
+#include "pdf/document/GODocument.h"
+#include "pdf/document/GOPage.h"
 #include "support/PdfDocTestSupport.h"
 #include "support/RenderCompare.h"
 #include "support/TestPaths.h"
@@ -17,6 +20,11 @@ namespace {
 class FixturePageRoundTripTest : public PdfDocTest, public ::testing::WithParamInterface<const char*> {
 protected:
     FixturePageRoundTripTest() : PdfDocTest("vandrel-fixtureround") {}
+};
+
+class FixturePageTextTest : public PdfDocTest {
+protected:
+    FixturePageTextTest() : PdfDocTest("vandrel-fixturetext") {}
 };
 
 TEST_P(FixturePageRoundTripTest, WrittenBackPageRendersAsTheOriginal) {
@@ -32,12 +40,31 @@ TEST_P(FixturePageRoundTripTest, WrittenBackPageRendersAsTheOriginal) {
     }
 }
 
+// Text in standard fonts without programs, and in a Type 0 font over
+// Identity-H, parses from advances alone: no font file is opened.
+TEST_F(FixturePageTextTest, ParsingTextOpensNoFontFile) {
+    for (const char* name : {"tj-then-array.pdf", "tj-then-array-widths.pdf", "two-tj.pdf",
+                             "type0-tj-number.pdf", "type0-tj-nonumber.pdf"}) {
+        SCOPED_TRACE(name);
+        const std::string path =
+            std::string(testpaths::SourceDir()) + "/tests/pdf/processing/fixtures/" + name;
+        const int64_t opened = GFParsedStreamFactory::GetOpenCount();
+        GODocument doc{filetest::P(path)};
+        ASSERT_EQ(doc.GetPageCount(), 1);
+        GRef<GOPage> page = doc.GetPage(0);
+        ASSERT_NE(page->GetContent(), nullptr);
+        EXPECT_EQ(GFParsedStreamFactory::GetOpenCount(), opened);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, FixturePageRoundTripTest,
                          ::testing::Values("default-rgb-indexed-image.pdf",
                                            "default-rgb-indexed-image-direct-resources.pdf",
                                            "default-rgb-indexed-image-only.pdf", "default-rgb-rgb-image.pdf",
                                            // Image strips drawn edge to edge under a common scale.
-                                           "image-strips-scaled.pdf"),
+                                           "image-strips-scaled.pdf", "tj-then-array.pdf",
+                                           "tj-then-array-widths.pdf", "two-tj.pdf", "type0-tj-number.pdf",
+                                           "type0-tj-nonumber.pdf"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c != '\0' && *c != '.'; ++c)
