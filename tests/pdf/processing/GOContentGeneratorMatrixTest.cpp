@@ -100,10 +100,19 @@ TEST_F(GOContentGeneratorMatrixTest, CmOperandsKeepTheirDigits) {
     EXPECT_EQ(found, 39u) << written;
     EXPECT_EQ(written.find("0.0000"), std::string::npos) << written;
 
-    // A product keeps the digits it needs.
-    const std::string product =
+    // A matrix made over another comes back as the file's two factors, not
+    // as their product.
+    const std::string factors =
         RegeneratedAlike("0.24 0 0 0.24 0 0 cm q 3.119854 0 0 3.119854 100 100 cm /Im Do Q");
-    EXPECT_NE(product.find("0.74876496 0 0 0.74876496 24 24 cm\n"), std::string::npos) << product;
+    EXPECT_NE(factors.find("0.24 0 0 0.24 0 0 cm\nq\n3.119854 0 0 3.119854 100 100 cm\n/Im Do\n"),
+              std::string::npos)
+        << factors;
+    // Over two levels, the outer factor is the product of the outer ones,
+    // with the digits it needs.
+    const std::string nested = RegeneratedAlike(
+        "0.5 0 0 0.5 0 0 cm q 0.48 0 0 0.48 0 0 cm q 3.119854 0 0 3.119854 100 100 cm /Im Do Q Q");
+    EXPECT_NE(nested.find("0.24 0 0 0.24 0 0 cm\n"), std::string::npos) << nested;
+    EXPECT_NE(nested.find("3.119854 0 0 3.119854 100 100 cm\n/Im Do\n"), std::string::npos) << nested;
 }
 
 TEST_F(GOContentGeneratorMatrixTest, AChangeOfScaleOpensALevel) {
