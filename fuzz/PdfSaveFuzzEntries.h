@@ -39,6 +39,17 @@ inline bool LoadFailures(const std::string& bytes, GArray<GAObjectID>& failed, b
     return true;
 }
 
+// Whether some "/L n" of the input gives the length stated (written as the
+// input wrote it: "0808" or "+808" is 808).
+inline bool StatesLength(const std::string& original, long long stated) {
+    for (size_t at = original.find("/L "); at != std::string::npos; at = original.find("/L ", at + 1)) {
+        char* end = nullptr;
+        const long long value = std::strtoll(original.c_str() + at + 3, &end, 10);
+        if (end != original.c_str() + at + 3 && value == stated) return true;
+    }
+    return false;
+}
+
 inline bool FuzzPdfSave(const uint8_t* data, size_t size) {
     const std::string original(reinterpret_cast<const char*>(data), size);
     // The last byte picks object streams, merging, an incremental update,
@@ -89,7 +100,7 @@ inline bool FuzzPdfSave(const uint8_t* data, size_t size) {
         const size_t lin = bytes.find(kFront);
         if ((mode & 32) != 0 && lin != std::string::npos && lin < 1024 && bytes.find(" 0 obj") == lin) {
             const long long stated = std::strtoll(bytes.c_str() + lin + std::strlen(kFront), nullptr, 10);
-            const bool copied = original.find("/L " + std::to_string(stated)) != std::string::npos;
+            const bool copied = StatesLength(original, stated);
             if (stated != static_cast<long long>(bytes.size()) && !copied) return false;
         }
         MemoryPDFFile file(bytes);
