@@ -1,14 +1,10 @@
 #include "core/startup/VandrelStaticDataInitializer.h"
 
 #include <exempi/xmp.h>
-#include <libxml/parser.h>
-#include <libxml/xmlversion.h>
 
 #include <QFileInfo>
 #include <QList>
 #include <QtGlobal>
-#include <atomic>
-#include <cstdlib>
 
 #include "base/core/GException.h"
 #include "base/core/GString.h"
@@ -27,6 +23,7 @@
 #include "core/runtime/platform/ScriptPackageValue.h"
 #include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/startup/BaseLibraryStart.h"
+#include "core/startup/XmlParserCheck.h"
 #include "pdf/engine/GOLib.h"
 
 namespace {
@@ -60,41 +57,6 @@ void ReportFailure(const QString& what) {
 }
 
 QString MessageOf(const GException& e) { return GQt::ToQStringFromGString(e.GetFullMessageText()); }
-
-// The XML parser version the library is written for (2.11.2). Older ones
-// only warn.
-constexpr int kXmlParserVersion = 21102;
-
-QString DottedVersion(int version) {
-    return QStringLiteral("%1.%2.%3").arg(version / 10000).arg(version / 100 % 100).arg(version % 100);
-}
-
-// Starts the XML parser and checks the one running by xmlCheckVersion's
-// rule (another major version, or an older minor one, is a mismatch).
-// xmlCheckVersion itself prints its finding to the host's stderr: here it
-// goes to the log, once a process; a start with no logger yet leaves it to
-// the next one.
-void CheckXmlParserVersion() {
-    xmlInitParser();
-    const int running = std::atoi(xmlParserVersion);
-    const bool otherMajor = running / 10000 != kXmlParserVersion / 10000;
-    if (!otherMajor && running / 100 >= kXmlParserVersion / 100) return;
-    static std::atomic<bool> reported{false};
-    if (reported.exchange(true)) return;
-    const QString text =
-        QStringLiteral("Library start-up: the XML parser is version %1, %2 %3")
-            .arg(DottedVersion(running),
-                 otherMajor ? QStringLiteral("another major version than") : QStringLiteral("older than"),
-                 DottedVersion(kXmlParserVersion));
-    if (Orvanta::ILogInterface* logger = Orvanta::ILogInterface::globalLogger()) {
-        logger->log(Orvanta::ILogInterface::Warning, text, kSource);
-    } else if (MXCore::ILogInterface* core =
-                   MXCore::BaseInstancesFactory::instance() ? MXCore::DefaultCoreLogger() : nullptr) {
-        core->log(MXCore::Severity::Warning, text, QList<QString>{kSource}, false);
-    } else {
-        reported = false;
-    }
-}
 
 }  // namespace
 

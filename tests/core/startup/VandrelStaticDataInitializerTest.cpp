@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <latch>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GException.h"
@@ -32,6 +34,7 @@
 #include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/startup/VandrelStaticDataInitializer.h"
 #include "core/startup/VandrelVariablesInitializer.h"
+#include "core/startup/XmlParserCheck.h"
 #include "pdf/engine/GOLib.h"
 #include "presets/actionlists/GmLib.h"
 #include "support/FileTestSupport.h"
@@ -381,6 +384,35 @@ TEST(StartUpXmlParserCheck, FindingGoesToTheLogOnceNeverToStandardError) {
             Orvanta::ILogInterface::resetGlobalLogger();
             if (written.empty() && findings == (XmlParserIsOld() ? 1 : 0)) std::exit(0);
             std::fprintf(stderr, "stderr: '%s', findings: %d\n", written.c_str(), findings);
+            std::exit(1);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+// Checks on several threads at once tell the finding once: a first one
+// with no logger yet leaves it to the others. In a process of its own.
+TEST(StartUpXmlParserCheck, ConcurrentChecksTellTheFindingOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            CheckXmlParserVersion();
+            auto* logger = new Logger;
+            Orvanta::ILogInterface::setGlobalLogger(logger);
+            constexpr int kThreads = 8;
+            std::latch start(kThreads);
+            std::vector<std::thread> threads;
+            for (int t = 0; t < kThreads; ++t)
+                threads.emplace_back([&] {
+                    start.arrive_and_wait();
+                    CheckXmlParserVersion();
+                });
+            for (std::thread& thread : threads) thread.join();
+            int findings = 0;
+            for (const Logger::Line& line : logger->lines)
+                findings += line.message.startsWith(kXmlParserFinding);
+            Orvanta::ILogInterface::resetGlobalLogger();
+            if (findings == (XmlParserIsOld() ? 1 : 0)) std::exit(0);
+            std::fprintf(stderr, "findings: %d\n", findings);
             std::exit(1);
         },
         testing::ExitedWithCode(0), "");
