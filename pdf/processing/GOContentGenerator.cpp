@@ -405,7 +405,7 @@ void GOContentGenerator::BeginElement(GOElement& element, const GOGraphicState& 
     WriteMarkup(element);
     const Policy all;
     WriteExtGStateParameters(wanted, all);
-    WriteElementMatrix(element, element.GetMatrix());
+    WriteElementMatrix(element);
     WriteRenderingIntent(wanted, all);
 }
 
@@ -413,7 +413,8 @@ void GOContentGenerator::BeginElement(GOElement& element, const GOGraphicState& 
 // written as those two factors, so that a renderer multiplies what the
 // content gave it in the content's order: images placed edge to edge under
 // a common scale then meet where they met.
-void GOContentGenerator::WriteElementMatrix(GOElement& element, const GMatrix& wanted) {
+void GOContentGenerator::WriteElementMatrix(GOElement& element) {
+    const GMatrix& wanted = element.GetMatrix();
     static const GMatrix identity;
     const GOMatrixState* state = element.GetMatrixState();
     const GMatrix* outer = state != nullptr ? state->GetOuter() : nullptr;
@@ -425,9 +426,9 @@ void GOContentGenerator::WriteElementMatrix(GOElement& element, const GMatrix& w
         const double det = outer->a * outer->d - outer->b * outer->c;
         if (!std::isfinite(det) || !(std::fabs(det) > 1e-9 * scale * scale)) outer = nullptr;
     }
-    if (outer != nullptr && wanted.IsEqual(element.GetMatrix()) && textObjectDepth == 0 &&
-        !insideTextObject && !outer->IsEqual(identity) && !wanted.IsEqual(Current().GetMatrix()) &&
-        !outer->IsEqual(Current().GetMatrix()) && Current().GetMatrix().IsEqual(identity))
+    if (outer != nullptr && textObjectDepth == 0 && !insideTextObject && !outer->IsEqual(identity) &&
+        !wanted.IsEqual(Current().GetMatrix()) && !outer->IsEqual(Current().GetMatrix()) &&
+        Current().GetMatrix().IsEqual(identity))
         WriteMatrix(*outer);
     WriteMatrix(wanted);
 }
@@ -905,8 +906,7 @@ void GOContentGenerator::Visit(GOXObject& object) {
 // What an image or an inline image draws from: its own level, unwound to
 // where its matrix is absolute, with its clip, markup and parameters, the
 // fill colour for a stencil mask, and its matrix.
-void GOContentGenerator::BeginImage(GOElement& object, const GOGraphicState& wanted, bool mask,
-                                    const GMatrix& matrix) {
+void GOContentGenerator::BeginImage(GOElement& object, const GOGraphicState& wanted, bool mask) {
     UnwindForElement(object, wanted, true);
     WriteClipFor(object);
     WriteMarkup(object);
@@ -915,7 +915,7 @@ void GOContentGenerator::BeginImage(GOElement& object, const GOGraphicState& wan
     if (mask) WriteFillColor(wanted, all);
     WriteRenderingIntent(wanted, all);
     if (!elementPushed) elementPushed = PushState();
-    WriteElementMatrix(object, matrix);
+    WriteElementMatrix(object);
 }
 
 // An image is drawn in a level of its own, placed from the content's own
@@ -926,7 +926,7 @@ void GOContentGenerator::Visit(GOImage& object) {
     FlushBeforeObject();
     GOGraphicState wanted;
     object.CopyToGraphicState(wanted);
-    BeginImage(object, wanted, object.IsImageMask(), object.GetMatrix());
+    BeginImage(object, wanted, object.IsImageMask());
     WriteResourceName(object.GetResource());
     Write(ops::kDo);
     PopState();
@@ -948,7 +948,7 @@ void GOContentGenerator::Visit(GOInlineImage& object) {
     FlushBeforeObject();
     GOGraphicState wanted;
     object.CopyToGraphicState(wanted);
-    BeginImage(object, wanted, object.IsImageMask(), object.GetMatrix());
+    BeginImage(object, wanted, object.IsImageMask());
 
     // A reader that finds white space, EI and white space inside the data
     // ends the image there unless the length is given.

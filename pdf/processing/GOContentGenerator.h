@@ -149,7 +149,7 @@ private:
     // goes back to a level where no cm is in force, where its clip allows.
     void UnwindForElement(GOElement& element, const GOGraphicState& wanted, bool absolute = false);
     void WriteClipFor(GOElement& element);
-    void BeginImage(GOElement& object, const GOGraphicState& wanted, bool mask, const GMatrix& matrix);
+    void BeginImage(GOElement& object, const GOGraphicState& wanted, bool mask);
     void WriteMarkedContent(const GRef<GOMarkedContentState>& state);
     void MoveMarkedContentTo(const GRef<GOMarkedContentState>& target);
     void WriteMarkedContentBegin(const GOMarkedContentProperty& property);
@@ -183,7 +183,7 @@ private:
     void WriteFont(const GOGraphicState& wanted, const Policy& policy);
     void WriteRenderingIntent(const GOGraphicState& wanted, const Policy& policy);
     void WriteMatrix(const GMatrix& wanted);
-    void WriteElementMatrix(GOElement& element, const GMatrix& wanted);
+    void WriteElementMatrix(GOElement& element);
     void UnwindForFont(const GOGraphicState& wanted, const Policy& policy);
     GOExtGStateResource& PendingExtGState();
     void WritePendingExtGState();
