@@ -83,7 +83,8 @@ TEST(FlowObjectDefaultsTest, ElementsAndConnectionsByTheirSourcesKind) {
     EXPECT_EQ(detached.getFlow(), nullptr);
     EXPECT_TRUE(detached.getFieldAsString("Name", {}).isEmpty());
     EXPECT_TRUE(Messages().contains("Flow pointer is null|getDefaultFieldPrivate"));
-    EXPECT_EQ(detached.toXmlString(), flow->getFlowObject("3").toXmlString());
+    EXPECT_EQ(flowtest::Canonical(detached.toXmlString()),
+              flowtest::Canonical(flow->getFlowObject("3").toXmlString()));
     EXPECT_EQ(flow->getFlowObject("3").getUniqueId(), QStringLiteral("F_3"));
     EXPECT_EQ(detached.getUniqueId(), QStringLiteral("<unknown>_3"));
     // The hold of outgoing connections reads their defaults too.

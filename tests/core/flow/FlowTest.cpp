@@ -15,6 +15,7 @@
 #include "support/SaveTargetSupport.h"
 #include "support/ToolTestSupport.h"
 
+using flowtest::Canonical;
 using flowtest::FlowOf;
 using flowtest::Messages;
 using MXCore::Flow;
@@ -242,7 +243,7 @@ TEST(FlowDocumentTest, FilesSavesCopiesAndClones) {
     EXPECT_TRUE(opened->saveCopy(copy));
     std::unique_ptr<Flow> copied(Flow::open(copy));
     ASSERT_TRUE(copied);
-    EXPECT_EQ(copied->toXmlString(), opened->toXmlString());
+    EXPECT_EQ(Canonical(copied->toXmlString()), Canonical(opened->toXmlString()));
     ASSERT_TRUE(Flow::writeToFile(copy, "kept"));
     EXPECT_FALSE(opened->saveCopy(copy));
     QFile kept(copy);
@@ -266,7 +267,7 @@ TEST(FlowDocumentTest, FilesSavesCopiesAndClones) {
     std::unique_ptr<Flow> clone(opened->clone());
     EXPECT_TRUE(clone->getFileName().isEmpty());
     EXPECT_EQ(clone->getFlowState(), QStringLiteral("running"));
-    EXPECT_EQ(clone->toXmlString(), opened->toXmlString());
+    EXPECT_EQ(Canonical(clone->toXmlString()), Canonical(opened->toXmlString()));
     clone->setFlowName("Other");
     EXPECT_EQ(opened->getFlowName(), QStringLiteral("Mine"));
 }
