@@ -206,8 +206,8 @@ background fuzz run_fuzzers "${targets[@]}"
 
 # The test sources are built once more at -O2, whose inlining brings out
 # warnings that -O0 never gives, beside the library at its release level;
-# without the precompiled header, which at -O2 is 90 MB a test program: the
-# build takes 20 s longer and 2.5 GB less.
+# without the precompiled header (when each program built its own, 90 MB
+# each at -O2, that made the build 20 s longer and 2.5 GB smaller).
 stage "build-bench: benchmarks and the tests at -O2 (Release)"
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVANDREL_BENCH=ON -DVANDREL_TESTS=ON \
     -DVANDREL_WERROR=ON -DVANDREL_TEST_CXX_FLAGS="-O2" -DVANDREL_TEST_PCH=OFF >/dev/null
