@@ -3,7 +3,6 @@
 #include <exempi/xmp.h>
 
 #include <QFileInfo>
-#include <QList>
 #include <QtGlobal>
 
 #include "base/core/GException.h"
@@ -17,18 +16,14 @@
 #include "core/fields/BasicScriptPackageWrapper.h"
 #include "core/metadata/ImageDataPlugin.h"
 #include "core/runtime/branding/FlavorAndBranding.h"
-#include "core/runtime/logging/CoreDiagnostics.h"
-#include "core/runtime/logging/ILogInterface.h"
 #include "core/runtime/logging/LogMessage.h"
 #include "core/runtime/platform/ScriptPackageValue.h"
-#include "core/runtime/services/BaseInstancesFactory.h"
 #include "core/startup/BaseLibraryStart.h"
+#include "core/startup/StartUpLog.h"
 #include "core/startup/XmlParserCheck.h"
 #include "pdf/engine/GOLib.h"
 
 namespace {
-
-const QString kSource = QStringLiteral("VandrelStaticDataInitializer");
 
 // The steps that started, so that the stop undoes only those.
 enum Started : unsigned {
@@ -44,16 +39,7 @@ enum Started : unsigned {
 // Qt's message handler.
 void ReportFailure(const QString& what) {
     const QString text = "Library start-up: " + what;
-    if (Orvanta::ILogInterface* logger = Orvanta::ILogInterface::globalLogger()) {
-        logger->log(Orvanta::ILogInterface::Error, text, kSource);
-    } else if (MXCore::BaseInstancesFactory::instance() != nullptr) {
-        if (MXCore::ILogInterface* core = MXCore::DefaultCoreLogger())
-            core->log(MXCore::Severity::Error, text, QList<QString>{kSource}, false);
-        else
-            qCritical("%s", qUtf8Printable(text));
-    } else {
-        qCritical("%s", qUtf8Printable(text));
-    }
+    if (!LogStartUpLine(text, StartUpSeverity::kError)) qCritical("%s", qUtf8Printable(text));
 }
 
 QString MessageOf(const GException& e) { return GQt::ToQStringFromGString(e.GetFullMessageText()); }

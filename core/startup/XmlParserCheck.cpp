@@ -3,19 +3,13 @@
 #include <libxml/parser.h>
 #include <libxml/xmlversion.h>
 
-#include <QList>
 #include <QString>
 #include <cstdlib>
 #include <mutex>
 
-#include "base/filehandler/ILogInterface.h"
-#include "core/runtime/logging/CoreDiagnostics.h"
-#include "core/runtime/logging/ILogInterface.h"
-#include "core/runtime/services/BaseInstancesFactory.h"
+#include "core/startup/StartUpLog.h"
 
 namespace {
-
-const QString kSource = QStringLiteral("VandrelStaticDataInitializer");
 
 // The XML parser version the library is written for (2.11.2). Older ones
 // only warn.
@@ -60,14 +54,6 @@ void CheckXmlParserVersion() {
                 .arg(DottedVersion(running),
                      otherMajor ? QStringLiteral("another major version than") : QStringLiteral("older than"),
                      DottedVersion(kXmlParserVersion));
-        if (Orvanta::ILogInterface* logger = Orvanta::ILogInterface::globalLogger()) {
-            logger->log(Orvanta::ILogInterface::Warning, text, kSource);
-            return true;
-        }
-        MXCore::ILogInterface* core =
-            MXCore::BaseInstancesFactory::instance() ? MXCore::DefaultCoreLogger() : nullptr;
-        if (core == nullptr) return false;
-        core->log(MXCore::Severity::Warning, text, QList<QString>{kSource}, false);
-        return true;
+        return LogStartUpLine(text, StartUpSeverity::kWarning);
     });
 }
