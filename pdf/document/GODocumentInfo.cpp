@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/core/GDateValue.h"
+#include "pdf/content/GOReleasable.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -857,7 +858,5 @@ void GODocumentInfo::StopObserving() {
 
 void GODocumentInfo::ForgetParsed() {
     xmpStream.Reset();
-    // A host that still holds the parse finds it released.
-    if (parsedXMP && parsedXMP->GetRefCount() > 1) parsedXMP->MarkReleased();
-    parsedXMP = nullptr;
+    GOLetGo(parsedXMP);
 }
