@@ -1,5 +1,6 @@
 #include "pdf/document/GODocumentCatalog.h"
 
+#include "pdf/content/GOReleasable.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentInfo.h"
@@ -64,9 +65,8 @@ void GODocumentCatalog::LoadOCProperties(bool create) {
 }
 
 void GODocumentCatalog::ReleaseOCProperties() {
-    if (ocLockCount > 0 || !ocProperties) return;
-    if (ocProperties->GetRefCount() > 1) ocProperties->MarkReleased();
-    ocProperties = nullptr;
+    if (ocLockCount > 0) return;
+    GOLetGo(ocProperties);
 }
 
 void GODocumentCatalog::DemoteUnconfirmedDPartMetadata() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/core/GDateValue.h"
+#include "pdf/content/GOReleasable.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GOErrorCodes.h"
@@ -326,18 +327,17 @@ bool SameObject(const GAObject& a, const GAObject& b) {
 
 GODocumentInfo::GODocumentInfo(GODocument& document, GADoc& doc) : document(document), doc(doc) {}
 
-GODocumentInfo::~GODocumentInfo() = default;
+GODocumentInfo::~GODocumentInfo() { ForgetParsed(); }
 
 GOXMPMetadata* GODocumentInfo::GetParsedXMPMetadata() {
     const GAObject entry = doc.GetRoot().Get(kMetadata);
     // A damaged packet stays unparsed (null) while the catalog keeps it.
-    if (SameObject(entry, xmpStream)) return parsedXMP.get();
-    parsedXMP.reset();
-    xmpStream.Reset();
+    if (SameObject(entry, xmpStream)) return parsedXMP.Get();
+    ForgetParsed();
     if (entry.GetType() != kGAStreamType) return nullptr;
     GBuffer packet;
     GAStream(entry).GetData(packet);
-    auto parsed = std::make_unique<GOXMPMetadata>();
+    GRef<GOXMPMetadata> parsed = GMakeRef<GOXMPMetadata>();
     try {
         parsed->SetPacket(packet);
     } catch (const GOSimpleException&) {
@@ -346,7 +346,7 @@ GOXMPMetadata* GODocumentInfo::GetParsedXMPMetadata() {
     }
     parsedXMP = std::move(parsed);
     xmpStream = entry;
-    return parsedXMP.get();
+    return parsedXMP.Get();
 }
 
 GOXMPReadResult GODocumentInfo::GetXMPInfoValue(const GName& key, GString& text) {
@@ -748,8 +748,7 @@ void GODocumentInfo::ReleaseXMPMetadata() {
         }
         meta->Detach(this);
     }
-    xmpStream.Reset();
-    parsedXMP.reset();
+    ForgetParsed();
     if (factory != nullptr) factory->RemoveXMPMetadata(doc);
     if (failure) std::rethrow_exception(failure);
 }
@@ -859,5 +858,5 @@ void GODocumentInfo::StopObserving() {
 
 void GODocumentInfo::ForgetParsed() {
     xmpStream.Reset();
-    parsedXMP.reset();
+    GOLetGo(parsedXMP);
 }

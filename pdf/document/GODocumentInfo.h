@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "base/core/GArray.h"
 #include "base/core/GName.h"
+#include "base/core/GRef.h"
 #include "base/core/GString.h"
 #include "base/core/GSubjectT.h"
 #include "pdf/document/GOXMPMetadata.h"
@@ -163,7 +163,10 @@ public:
     void SetExplicitModDate(bool value) { explicitModDate = value; }
 
     // The parse of the catalog's Metadata stream, kept while the catalog
-    // holds that stream; null without one, or when it does not parse.
+    // holds that stream; null without one, or when it does not parse. A
+    // host that keeps it beyond that holds it in a GRef: once the parse is
+    // dropped (a new stream, a save, ForgetParsed, ReleaseXMPMetadata, the
+    // document's end) it is released, as the shared object is.
     GOXMPMetadata* GetParsedXMPMetadata();
     // The XMP GTS_PDFVTVersion is exactly "PDF/VT-1" or "PDF/VT-2".
     bool IsPDFVT();
@@ -181,7 +184,7 @@ public:
     void Update(GSubjectT<>* subject, int32_t aspect) override;
     // Stops observing the shared XMP object; none is made.
     void StopObserving();
-    // Drops the parse of the packet.
+    // Drops the parse of the packet (released if a host holds it).
     void ForgetParsed();
 
 private:
@@ -197,7 +200,7 @@ private:
     GADoc& doc;
     // The Metadata stream last parsed, and its parse.
     GAObject xmpStream;
-    std::unique_ptr<GOXMPMetadata> parsedXMP;
+    GRef<GOXMPMetadata> parsedXMP;
     // Which side of the document information wins.
     GOInfoAuthority infoAuthority = kGOInfoUndecided;
     bool explicitModDate = false;

@@ -245,7 +245,7 @@ GONativeDigitalSignatureSupportImp::DigSigPatcher::DigSigPatcher(const GADoc& do
 // the patcher goes, and must not reach a half-destroyed one.
 GONativeDigitalSignatureSupportImp::DigSigPatcher::~DigSigPatcher() {
     try {
-        for (int32_t id : GetIDs()) Disconnect(id);
+        Disconnect(GADocSignal::kDidSave);
     } catch (...) {
         // A destructor throws nothing; the base's disconnects what is left.
     }

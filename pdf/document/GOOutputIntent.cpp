@@ -6,7 +6,6 @@
 #include "base/core/GSignal.h"
 #include "pdf/content/GOCloneStrategy.h"
 #include "pdf/objects/GACloneStrategies.h"
-#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAString.h"
@@ -61,10 +60,6 @@ std::unique_ptr<GOOutputIntent> GOOutputIntent::Clone(GOCloneStrategy& strategy)
     }
     GOObjectFactory* factory = GOObjectFactory::GetInstance();
     return factory == nullptr ? nullptr : factory->CreateOutputIntent(copy);
-}
-
-void GOOutputIntent::CheckKept() const {
-    if (released) throw GAExLowLevel(GAExceptionCode::kNoDocument);
 }
 
 void GOOutputIntent::Changed() { GSignal<GOOutputIntent*>::Instance(kChangedSignal)->Send(this); }
@@ -298,16 +293,11 @@ GAArray GOOutputIntentList::WritableArray(GADict& owner) {
     return copy;
 }
 
-void GOOutputIntentList::LetGo(GRef<GOOutputIntent>& intent) {
-    if (intent && intent->GetRefCount() > 1) intent->released = true;
-    intent = nullptr;
-}
-
 void GOOutputIntentList::Forget(const GAObject& element) {
     if (!element.IsValid()) return;
     auto found = cache.find(GAObjectKey(element));
     if (found == cache.end()) return;
-    LetGo(found->second);
+    GOLetGo(found->second);
     cache.erase(found);
 }
 
@@ -326,7 +316,7 @@ void GOOutputIntentList::Set(GADict owner, int32_t index, GOOutputIntent* intent
     const GAObjectKey key(intent->GetDict());
     GRef<GOOutputIntent>& slot = cache[key];
     if (slot != held) {
-        LetGo(slot);
+        GOLetGo(slot);
         slot = held;
     }
     GAArray list = WritableArray(owner);
@@ -353,6 +343,6 @@ bool GOOutputIntentList::RemoveAll(GADict owner) {
 }
 
 void GOOutputIntentList::Clear() {
-    for (auto& entry : cache) LetGo(entry.second);
+    for (auto& entry : cache) GOLetGo(entry.second);
     cache.clear();
 }

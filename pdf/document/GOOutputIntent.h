@@ -10,6 +10,7 @@
 #include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
 #include "base/core/GString.h"
+#include "pdf/content/GOReleasable.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GAObject.h"
 #include "pdf/objects/GAObjectKey.h"
@@ -26,7 +27,7 @@ class GOCloneStrategy;
 // A host that keeps one beyond that holds it in a GRef: the intent is then
 // released, and every operation on it but GetDict fails with the object
 // layer's 1000102.
-class GOOutputIntent : public GRefCount {
+class GOOutputIntent : public GRefCount, public GOReleasable {
 public:
     explicit GOOutputIntent(const GADict& dict) : dict(dict) {}
 
@@ -77,18 +78,10 @@ public:
 
     static constexpr int32_t kChangedSignal = 315;
 
-    // True once the list that made the intent let it go while it was held.
-    bool IsReleased() const { return released; }
-
 private:
-    friend class GOOutputIntentList;
-
     void Changed();
-    // 1000102 for a released intent.
-    void CheckKept() const;
 
     GADict dict;
-    bool released = false;
 };
 
 // The OutputIntents array of a catalog or a page, with the intents made for
@@ -128,8 +121,5 @@ private:
     struct KeyHash {
         size_t operator()(const GAObjectKey& key) const { return key.Hash(); }
     };
-    // Lets an intent go; one that a holder still counts is released.
-    static void LetGo(GRef<GOOutputIntent>& intent);
-
     std::unordered_map<GAObjectKey, GRef<GOOutputIntent>, KeyHash> cache;
 };

@@ -12,8 +12,6 @@
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/objects/GADict.h"
-#include "pdf/objects/GAErrorCodes.h"
-#include "pdf/objects/GAException.h"
 #include "pdf/objects/GAObjectKey.h"
 #include "pdf/processing/GOXMPToolkit.h"
 
@@ -243,10 +241,6 @@ GOXMPMetadata::GOXMPMetadata(const GBuffer& packet, const GArray<GOXMPNamespace>
 
 GOXMPMetadata::~GOXMPMetadata() = default;
 
-void GOXMPMetadata::CheckKept() const {
-    if (released) throw GAExLowLevel(GAExceptionCode::kNoDocument);
-}
-
 bool GOXMPMetadata::IsEmpty() const {
     CheckKept();
     try {
@@ -454,7 +448,6 @@ GOXMPReadResult GOXMPMetadata::GetSeq(const GOXMPNamespace& ns, const char* name
 
 GOXMPReadResult GOXMPMetadata::GetArray(const GOXMPNamespace& ns, const char* name, bool ordered,
                                         GArray<GString>& items) const {
-    CheckKept();
     items.SetSize(0);
     try {
         uint32_t options = 0;
@@ -516,7 +509,6 @@ void GOXMPMetadata::SetSeq(const GOXMPNamespace& ns, const char* name, const GAr
 
 void GOXMPMetadata::SetArray(const GOXMPNamespace& ns, const char* name, const GArray<GString>& items,
                              uint32_t form) {
-    CheckKept();
     Write([&] {
         meta.DeleteProperty(ns.uri, name);
         for (int32_t i = 0; i < items.GetCount(); ++i)

@@ -12,6 +12,7 @@
 #include "base/core/GString.h"
 #include "base/core/GSubjectT.h"
 #include "base/core/GXmpToolkit.h"
+#include "pdf/content/GOReleasable.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObject.h"
 
@@ -60,7 +61,7 @@ enum GOXMPReadResult : int32_t {
 // released, as at every save. A host that keeps it beyond that holds it in a
 // GRef: it is then released, and every operation on it but GetDocument
 // fails with the object layer's 1000102.
-class GOXMPMetadata : public GSubjectT<>, public GRefCount {
+class GOXMPMetadata : public GSubjectT<>, public GRefCount, public GOReleasable {
 public:
     static constexpr int32_t kPacketReplaced = 10;
     static constexpr int32_t kWillSerialize = 11;
@@ -96,9 +97,6 @@ public:
         CheckKept();
         return meta;
     }
-    // Set by the factory that lets the object go while a host holds it.
-    bool IsReleased() const { return released; }
-    void MarkReleased() { released = true; }
     // True when the object holds no property.
     bool IsEmpty() const;
 
@@ -180,8 +178,6 @@ public:
 
 private:
     friend class GOXMPPropertyIterator;
-    // 1000102 for a released object.
-    void CheckKept() const;
     GOXMPReadResult GetArray(const GOXMPNamespace& ns, const char* name, bool ordered,
                              GArray<GString>& items) const;
     void SetArray(const GOXMPNamespace& ns, const char* name, const GArray<GString>& items, uint32_t form);
@@ -203,7 +199,6 @@ private:
     std::vector<Kept> kept;
     // The catalog entry of the last write (invalid while none holds).
     GAObject written;
-    bool released = false;
 };
 
 // One node of a walk: its namespace URI, its path (or its name for a walk

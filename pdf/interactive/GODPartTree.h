@@ -7,9 +7,9 @@
 #include "base/core/GRef.h"
 #include "base/core/GRefCount.h"
 #include "base/core/GString.h"
+#include "pdf/content/GOKeptObject.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
-#include "pdf/resources/GOKeptObject.h"
 
 class GODocument;
 class GODPartTree;

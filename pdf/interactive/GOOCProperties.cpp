@@ -8,8 +8,6 @@
 #include "pdf/interactive/GOOCConfigDict.h"
 #include "pdf/interactive/GOOCMemberDict.h"
 #include "pdf/objects/GAArray.h"
-#include "pdf/objects/GAErrorCodes.h"
-#include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GAObjectUtils.h"
 #include "pdf/objects/GAString.h"
@@ -97,10 +95,6 @@ GOOCProperties::~GOOCProperties() {
     // Configurations first: their trees point at groups.
     while (alternateConfigs.GetCount() > 0) alternateConfigs.RemoveLast();
     defaultConfig.reset();
-}
-
-void GOOCProperties::CheckKept(const GOOCProperties* properties) {
-    if (properties != nullptr && properties->released) throw GAExLowLevel(GAExceptionCode::kNoDocument);
 }
 
 GOOCConfigDict* GOOCProperties::GetDefaultConfig() {

@@ -6,6 +6,7 @@
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
 #include "base/core/GRefCount.h"
+#include "pdf/content/GOReleasable.h"
 #include "pdf/interactive/GOOCGroup.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
@@ -110,7 +111,7 @@ struct GOOCObjectKey {
 // across that holds them in a GRef: they are then released, and every
 // operation on them, their configurations, groups and membership
 // dictionaries fails with the object layer's 1000102.
-class GOOCProperties : public GRefCount {
+class GOOCProperties : public GRefCount, public GOReleasable {
 public:
     // Binds an existing OCProperties dictionary; a D or Configs entry that
     // is no dictionary fails with the wrong-type error.
@@ -127,11 +128,6 @@ public:
     GOOCPropertiesImp* GetImp() const { return imp.get(); }
     GOOCPropertiesImpMaker& GetMaker() const { return maker; }
     bool HasLostAllGroups() const { return imp->HasLostAllGroups(); }
-    // Set by the owner that lets the properties go while a host holds them.
-    bool IsReleased() const { return released; }
-    void MarkReleased() { released = true; }
-    // 1000102 when properties (if any) are released.
-    static void CheckKept(const GOOCProperties* properties);
 
     // Configurations.
     GOOCConfigDict* GetDefaultConfig();
@@ -210,5 +206,4 @@ private:
     GArray<std::unique_ptr<GOOCGroup>> ownedGroups;
     GArray<std::unique_ptr<GOOCMemberDict>> ownedMembers;
     std::unique_ptr<GOOCPropertiesImp> imp;
-    bool released = false;
 };

@@ -22,6 +22,7 @@
 #include "pdf/color/GOTilingPattern.h"
 #include "pdf/content/GOExtGStateResource.h"
 #include "pdf/content/GOHalftone.h"
+#include "pdf/content/GOReleasable.h"
 #include "pdf/document/GOErrorCodes.h"
 #include "pdf/document/GOOutputIntent.h"
 #include "pdf/document/GOSimpleException.h"
@@ -480,8 +481,7 @@ void GOObjectFactory::RemoveXMPMetadata(const GADoc& doc) {
     }
     // Its observers are detached as it goes, outside the lock; a host that
     // still holds it finds it released.
-    if (drop.second->GetRefCount() > 1) drop.second->MarkReleased();
-    drop.second = nullptr;
+    GOLetGo(drop.second);
 }
 
 template <class R, class Make>

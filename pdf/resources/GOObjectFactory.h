@@ -12,10 +12,10 @@
 #include "base/core/GBuffer.h"
 #include "base/core/GRect.h"
 #include "base/core/GRef.h"
+#include "pdf/content/GOKeptObject.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
 #include "pdf/objects/GAObjectKey.h"
-#include "pdf/resources/GOKeptObject.h"
 
 class GAStream;
 class GBuffer;

@@ -15,7 +15,6 @@
 #include "pdf/document/GOObjectImpFactory.h"
 #include "pdf/interactive/bookmarks/GONativeBookmarkImp.h"
 #include "pdf/objects/GAArray.h"
-#include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
 #include "pdf/objects/GAName.h"
 #include "pdf/objects/GANumber.h"
@@ -41,7 +40,7 @@ const GBuffer kOutlines("Outlines");
 
 // The item under key of a kept item.
 GOBookmark* Linked(const GOBookmark& item, const GName& key) {
-    if (item.IsReleased()) throw GAExLowLevel(GAExceptionCode::kNoDocument);
+    item.CheckKept();
     const GAObject value = item.GetDict().Get(key);
     if (!value.IsValid() || value.GetType() != kGADictType) return nullptr;
     return GOBookmark::Of(value);
@@ -80,14 +79,6 @@ GOBookmark::GOBookmark(const GOBookmark& other, GOCloneStrategy* strategy)
 }
 
 GOBookmark::~GOBookmark() = default;
-
-void GOBookmark::CheckKept() const {
-    if (released) throw GAExLowLevel(GAExceptionCode::kNoDocument);
-}
-
-void GOBookmark::CheckKept(const GOBookmark* item) {
-    if (item != nullptr) item->CheckKept();
-}
 
 GOBookmark* GOBookmark::Of(const GAObject& dict) {
     GOObjectFactory* factory = GOObjectFactory::GetInstance();

@@ -4,10 +4,11 @@
 #include <memory>
 
 #include "base/core/GRef.h"
+#include "pdf/content/GOKeptObject.h"
 #include "pdf/content/GOObject.h"
+#include "pdf/content/GOReleasable.h"
 #include "pdf/objects/GADict.h"
 #include "pdf/objects/GADoc.h"
-#include "pdf/resources/GOKeptObject.h"
 
 class GAObject;
 class GOBookmarkImp;
@@ -31,7 +32,7 @@ class GString;
 // GRef; the item it keeps is then released: every operation on it but
 // GetDict fails with the object layer's 1000102, and a released item given
 // to a tree edit fails the edit the same way, before anything is written.
-class GOBookmark : public GOObject, public GOKeptObject {
+class GOBookmark : public GOObject, public GOKeptObject, public GOReleasable {
 public:
     // Over an outline dictionary.
     explicit GOBookmark(const GADict& dict);
@@ -132,18 +133,12 @@ public:
     // Takes every child out of the tree.
     void RemoveAllChildren();
 
-    // True once the factory let the item go while somebody held it.
-    bool IsReleased() const { return released; }
-    void OnReleasedByFactory() override { released = true; }
+    // The factory let the item go while somebody held it.
+    void OnReleasedByFactory() override { MarkReleased(); }
 
 private:
-    // 1000102 for a released item.
-    void CheckKept() const;
-    static void CheckKept(const GOBookmark* item);
-
     std::unique_ptr<GOBookmarkImp> imp;
     GADict dict;
-    bool released = false;
 };
 
 // Walks the items below a root depth first, each item before its children,

@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/core/GRef.h"
 #include "pdf/document/GODocument.h"
 #include "pdf/document/GODocumentConstants.h"
 #include "pdf/document/GODocumentInfo.h"
 #include "pdf/document/GOSimpleException.h"
 #include "pdf/document/GOXMPMetadata.h"
 #include "pdf/file/GADocSaveParams.h"
+#include "pdf/objects/GADict.h"
+#include "pdf/objects/GAErrorCodes.h"
+#include "pdf/objects/GAFilter.h"
 #include "pdf/objects/GAName.h"
+#include "pdf/objects/GAStream.h"
 #include "pdf/objects/GAString.h"
 #include "support/ClassicPdf.h"
 #include "support/EnvScope.h"
@@ -351,6 +358,41 @@ TEST_F(GODocumentInfoTest, ModDateIsExplicitOnlyAfterASuccessfulWrite) {
     EXPECT_EQ(GOXMPUtf8(date), "D:20250102030405Z");
     EXPECT_EQ(doc.Info().GetXMPInfoValue(kModDate, date), kGOXMPFound);
     EXPECT_EQ(GOXMPUtf8(date), "D:20250102030405Z");
+}
+
+// The parse of the catalog's packet is let go by every path that drops it;
+// a host that kept it in a handle finds it released, never freed.
+TEST_F(GODocumentInfoTest, AKeptParsedPacketAnswersReleasedAfterEachReset) {
+    const std::string path = File("kept-parse.pdf", Packet("<pdf:Producer>Kept</pdf:Producer>"), "");
+    const std::vector<std::pair<const char*, std::function<void(std::unique_ptr<GODocument>&)>>> resets = {
+        {"save",
+         [&](auto& doc) { doc->Save(GADocSaveParams(0, filetest::P(folder.Native("kept-out.pdf")), 0, 0)); }},
+        {"forget", [](auto& doc) { doc->Info().ForgetParsed(); }},
+        {"release", [](auto& doc) { doc->Info().ReleaseXMPMetadata(); }},
+        {"new stream",
+         [](auto& doc) {
+             GADoc& ga = doc->GetGADoc();
+             const std::string packet = Packet("<pdf:Producer>New</pdf:Producer>");
+             ga.GetRoot().Put("Metadata", GAStream(ga, GADict(ga, kGADirect), GBuffer(packet.c_str()),
+                                                   GArray<GAFilter>(), false));
+             ASSERT_NE(doc->Info().GetParsedXMPMetadata(), nullptr);
+         }},
+        {"close", [](auto& doc) { doc.reset(); }},
+    };
+    for (const auto& reset : resets) {
+        SCOPED_TRACE(reset.first);
+        auto doc = std::make_unique<GODocument>(filetest::P(path));
+        GRef<GOXMPMetadata> kept(doc->Info().GetParsedXMPMetadata());
+        ASSERT_TRUE(kept);
+        GString text;
+        ASSERT_EQ(kept->GetText(ns::kPDF, "Producer", text), kGOXMPFound);
+        reset.second(doc);
+        EXPECT_TRUE(kept->IsReleased());
+        EXPECT_EQ(CodeOf([&] { kept->GetText(ns::kPDF, "Producer", text); }), GAExceptionCode::kNoDocument);
+        if (doc) {
+            EXPECT_NE(doc->Info().GetParsedXMPMetadata(), kept.Get());
+        }
+    }
 }
 
 TEST_F(GODocumentInfoTest, WritesNeedTheModifyRight) {
