@@ -39,14 +39,20 @@ struct Tag {
 
 constexpr size_t kHostDigits = 8;
 
-// The machine's name as eight hex digits (FNV-1a), so that a folder shared
-// between machines or containers of the same user keeps another one's
-// files: process ids and starts tell processes apart on one machine only.
-std::string HostDigits() {
+// The machine's name and this process's pid namespace as eight hex digits
+// (FNV-1a), so that a folder shared between machines or containers of the
+// same user keeps another one's files: process ids and starts tell processes
+// apart within one pid namespace only, and containers often share the host's
+// name.
+std::string MachineDigits() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    char space[64] = {};
+    if (::readlink("/proc/self/ns/pid", space, sizeof space - 1) < 0) space[0] = '\0';
     uint32_t hash = 2166136261u;
-    for (const char* c = name; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    const char* const texts[] = {name, space};
+    for (const char* text : texts)
+        for (const char* c = text; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
     char digits[kHostDigits + 1];
     std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
     return digits;
@@ -58,7 +64,7 @@ Tag OwnTag() {
     tag.id = ::getpid();
     PProcessRecord record;
     if (PProcessTable::Read(static_cast<int32_t>(tag.id), record)) tag.start = record.startTicks;
-    tag.host = HostDigits();
+    tag.host = MachineDigits();
     return tag;
 }
 
@@ -111,9 +117,9 @@ bool ParseName(const std::string& name, Tag& tag) {
 
 // Whether the process of the tag is gone: no process has its id, or the one
 // that has it started at another time. A start that cannot be read counts as
-// the same; a tag of another machine is never gone here.
+// the same; a tag of another machine or pid namespace is never gone here.
 bool IsGone(const Tag& tag) {
-    if (tag.host != HostDigits()) return false;
+    if (tag.host != MachineDigits()) return false;
     PProcessRecord record;
     if (!PProcessTable::Read(static_cast<int32_t>(tag.id), record))
         return ::kill(static_cast<pid_t>(tag.id), 0) != 0 && errno == ESRCH;
