@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +22,12 @@ namespace {
 
 using PUNIXSafeSave::Failure;
 
-PUNIXSafeSave::StepTrace gTrace = nullptr;
-size_t gAppendPiece = 0;
+// Set by tests, read by any saving thread.
+std::atomic<PUNIXSafeSave::StepTrace> gTrace{nullptr};
+std::atomic<size_t> gAppendPiece{0};
 
 void Trace(const char* step) {
-    if (gTrace) gTrace(step);
+    if (PUNIXSafeSave::StepTrace trace = gTrace.load(std::memory_order_relaxed)) trace(step);
 }
 
 // Written bytes handed to the disk's write-back this often while a file that
@@ -465,9 +467,9 @@ void WriteFile(const GBuffer& nativePath, const std::function<void(const PieceWr
     check(save.Commit());
 }
 
-void SetStepTrace(StepTrace trace) { gTrace = trace; }
+void SetStepTrace(StepTrace trace) { gTrace.store(trace, std::memory_order_relaxed); }
 
-void SetAppendPiece(size_t bytes) { gAppendPiece = bytes; }
+void SetAppendPiece(size_t bytes) { gAppendPiece.store(bytes, std::memory_order_relaxed); }
 
 Append::~Append() { Discard(); }
 
@@ -549,8 +551,9 @@ Failure Append::Write(const char* bytes, size_t length) {
     if (descriptor < 0) return Failure(EBADF, "write");
     if (journalDescriptor < 0 || static_cast<long long>(length) > expected - oldSize - size)
         return Failure(EINVAL, "write");
+    const size_t most = gAppendPiece.load(std::memory_order_relaxed);
     while (length > 0) {
-        const size_t piece = gAppendPiece > 0 && gAppendPiece < length ? gAppendPiece : length;
+        const size_t piece = most > 0 && most < length ? most : length;
         const ssize_t wrote = Retried([&] { return ::pwrite(descriptor, bytes, piece, oldSize + size); });
         if (wrote < 0) return Failed("write");
         if (wrote == 0) return Failure(ENOSPC, "write");
