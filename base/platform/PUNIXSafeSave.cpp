@@ -310,8 +310,6 @@ Failure Replacement::Prepare(const std::string& nativeTarget, const Options& cho
     if (exists && S_ISDIR(st.st_mode)) return Failure(EISDIR, "open");
     through = exists && !S_ISREG(st.st_mode);
     replaces = exists && !through;
-    // What killed saves staged here goes before this one stages its own.
-    PStagedFiles::Sweep(through ? TemporaryFolder() : FolderOf(target));
     oldMode = replaces ? unsigned(st.st_mode & 07777) : 0;
     // Only a replaced file is synced unless the caller asks for more: a new
     // one has no old contents a crash could cost.
@@ -325,9 +323,11 @@ Failure Replacement::Prepare(const std::string& nativeTarget, const Options& cho
 
 Failure Replacement::Start(const std::string& nativeTarget, const Options& chosen) {
     if (Failure failure = Prepare(nativeTarget, chosen)) return failure;
+    const std::string folder = through ? TemporaryFolder() : FolderOf(target);
+    // What killed saves staged here goes before this one stages its own.
+    PStagedFiles::Sweep(folder);
     int opened = -1;
-    if (Failure failure = OpenUnique(through ? TemporaryFolder() : FolderOf(target),
-                                     through ? 0600 : options.newFileMode, staged, opened))
+    if (Failure failure = OpenUnique(folder, through ? 0600 : options.newFileMode, staged, opened))
         return failure;
     descriptor = opened;
     size = startedTo = 0;
