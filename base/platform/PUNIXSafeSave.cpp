@@ -217,11 +217,6 @@ std::string JournalOf(const std::string& folder, const struct stat& file) {
     return (folder == "/" ? std::string() : folder) + '/' + name;
 }
 
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // What a journal records.
 struct JournalRecord {
     unsigned long long device = 0;
@@ -510,7 +505,7 @@ Failure Append::Begin(long long length) {
     record.inode = static_cast<unsigned long long>(st.st_ino);
     record.oldSize = oldSize;
     record.newSize = oldSize + length;
-    record.name = NameOf(target);
+    record.name = PMacFS::NameOf(target);
     if (Failure failure = WriteJournal(JournalText(record))) return failure;
     expected = record.newSize;
     return Failure();

@@ -166,6 +166,9 @@ TEST(PStagedFiles, OnlyTheNamesOfGoneProcessesAreLeftovers) {
         {"orv_newdoc_" + gone + "_123", false},
         {"Orv_NewDoc_" + own.Of("0", 1) + "_123", false},
         {"Orv_NewDoc_" + own.Of("99999999999999999999999", 1) + "_123", false},
+        // The largest start there is, and one past it.
+        {"Orv_NewDoc_" + goneId + "-18446744073709551615-" + own.host + "_123", true},
+        {"Orv_NewDoc_" + goneId + "-18446744073709551616-" + own.host + "_123", false},
         {".gs" + elsewhere + "_aB3xY9", false},
         {".gs" + upper + "_aB3xY9", false},
         {".gs" + untagged + "_aB3xY9", false},
