@@ -121,7 +121,7 @@ GString CauseOf(const GException& e) {
 
 }  // namespace
 
-GString GCurrentExceptionCause() {
+GString GCurrentExceptionText() {
     GString cause;
     try {
         const std::exception_ptr current = std::current_exception();
@@ -134,8 +134,12 @@ GString GCurrentExceptionCause() {
     } catch (...) {
         cause = GString("unknown error");
     }
+    return cause;
+}
+
+GString GCurrentExceptionCause() {
     GString line(" (");
-    line += cause;
+    line += GCurrentExceptionText();
     line += GString(")");
     return line;
 }

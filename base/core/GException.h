@@ -93,3 +93,5 @@ public:
 // into a log line or an error text appends it, so that a host can tell a
 // lock conflict from a full disk.
 GString GCurrentExceptionCause();
+// The same cause alone, without the parentheses.
+GString GCurrentExceptionText();

@@ -66,6 +66,8 @@ QString ToQStringFromGString(const GString& text) { return ToQString(text); }
 
 QString CurrentExceptionCause() { return ToQString(GCurrentExceptionCause()); }
 
+QString CurrentExceptionText() { return ToQString(GCurrentExceptionText()); }
+
 QString PathToQString(const GPathName& path) {
     GBuffer bytes = path.GetNativeBytes();
     return BufferToQString(bytes);

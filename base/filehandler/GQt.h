@@ -40,6 +40,8 @@ GName ToGName(const QString& text);
 QString NameToQString(const GName& name);
 // Only inside a catch block: GCurrentExceptionCause as a Qt text.
 QString CurrentExceptionCause();
+// Only inside a catch block: GCurrentExceptionText as a Qt text.
+QString CurrentExceptionText();
 
 GArray<GString> ToGStringArray(const QStringList& list);
 GPathNameArray ToGPathNameArray(const QStringList& list);

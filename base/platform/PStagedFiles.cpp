@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -39,14 +40,20 @@ struct Tag {
 
 constexpr size_t kHostDigits = 8;
 
-// The machine's name as eight hex digits (FNV-1a), so that a folder shared
-// between machines or containers of the same user keeps another one's
-// files: process ids and starts tell processes apart on one machine only.
-std::string HostDigits() {
+// The machine's name and this process's pid namespace as eight hex digits
+// (FNV-1a), so that a folder shared between machines or containers of the
+// same user keeps another one's files: process ids and starts tell processes
+// apart within one pid namespace only, and containers often share the host's
+// name.
+std::string MachineDigits() {
     char name[256] = {};
     if (::gethostname(name, sizeof name - 1) != 0) name[0] = '\0';
+    char space[64] = {};
+    if (::readlink("/proc/self/ns/pid", space, sizeof space - 1) < 0) space[0] = '\0';
     uint32_t hash = 2166136261u;
-    for (const char* c = name; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+    const char* const texts[] = {name, space};
+    for (const char* text : texts)
+        for (const char* c = text; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
     char digits[kHostDigits + 1];
     std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(hash));
     return digits;
@@ -58,7 +65,7 @@ Tag OwnTag() {
     tag.id = ::getpid();
     PProcessRecord record;
     if (PProcessTable::Read(static_cast<int32_t>(tag.id), record)) tag.start = record.startTicks;
-    tag.host = HostDigits();
+    tag.host = MachineDigits();
     return tag;
 }
 
@@ -67,14 +74,11 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'
 // Reads decimal digits at text[at], moving at past them; false when there
 // are none or they overflow.
 bool ReadNumber(const std::string& text, size_t& at, uint64_t& number) {
-    const size_t first = at;
-    number = 0;
-    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
-        const uint64_t digit = static_cast<uint64_t>(text[at] - '0');
-        if (number > (UINT64_MAX - digit) / 10) return false;
-        number = number * 10 + digit;
-    }
-    return at > first;
+    const char* const end = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(text.data() + at, end, number);
+    if (read.ec != std::errc()) return false;
+    at = static_cast<size_t>(read.ptr - text.data());
+    return true;
 }
 
 bool IsLetterOrDigit(char c) {
@@ -111,9 +115,9 @@ bool ParseName(const std::string& name, Tag& tag) {
 
 // Whether the process of the tag is gone: no process has its id, or the one
 // that has it started at another time. A start that cannot be read counts as
-// the same; a tag of another machine is never gone here.
+// the same; a tag of another machine or pid namespace is never gone here.
 bool IsGone(const Tag& tag) {
-    if (tag.host != HostDigits()) return false;
+    if (tag.host != MachineDigits()) return false;
     PProcessRecord record;
     if (!PProcessTable::Read(static_cast<int32_t>(tag.id), record))
         return ::kill(static_cast<pid_t>(tag.id), 0) != 0 && errno == ESRCH;

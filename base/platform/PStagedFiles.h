@@ -10,12 +10,13 @@
 // A staged name is one of the library's prefixes, the tag of the process
 // that made it ("<pid>-<start>-<host>", the start in the kernel's clock
 // ticks since the boot, so that a later process given the same id is told
-// apart, and the host eight hex digits of the machine's name, so that a
-// folder shared with other machines or containers keeps their files), '_'
-// and a unique part of letters and digits. A live process's files always
-// carry its own tag, so they are never taken for a dead one's; a dead
-// process whose id and start a live one happens to share keeps its files
-// until that one ends too, and so do those of another machine.
+// apart, and the host eight hex digits of the machine's name and the
+// process's pid namespace, so that a folder shared with other machines or
+// containers keeps their files), '_' and a unique part of letters and digits.
+// A live process's files always carry its own tag, so they are never taken
+// for a dead one's; a dead process whose id and start a live one happens to
+// share keeps its files until that one ends too, and so do those of another
+// machine or pid namespace.
 //
 // Native paths are the system-call form (UTF-8). Safe on any thread; nothing
 // here throws but std::bad_alloc.

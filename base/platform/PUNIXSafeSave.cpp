@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,11 +22,12 @@ namespace {
 
 using PUNIXSafeSave::Failure;
 
-PUNIXSafeSave::StepTrace gTrace = nullptr;
-size_t gAppendPiece = 0;
+// Set by tests, read by any saving thread.
+std::atomic<PUNIXSafeSave::StepTrace> gTrace{nullptr};
+std::atomic<size_t> gAppendPiece{0};
 
 void Trace(const char* step) {
-    if (gTrace) gTrace(step);
+    if (PUNIXSafeSave::StepTrace trace = gTrace.load(std::memory_order_relaxed)) trace(step);
 }
 
 // Written bytes handed to the disk's write-back this often while a file that
@@ -215,11 +217,6 @@ std::string JournalOf(const std::string& folder, const struct stat& file) {
     return (folder == "/" ? std::string() : folder) + '/' + name;
 }
 
-std::string NameOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // What a journal records.
 struct JournalRecord {
     unsigned long long device = 0;
@@ -308,8 +305,6 @@ Failure Replacement::Prepare(const std::string& nativeTarget, const Options& cho
     if (exists && S_ISDIR(st.st_mode)) return Failure(EISDIR, "open");
     through = exists && !S_ISREG(st.st_mode);
     replaces = exists && !through;
-    // What killed saves staged here goes before this one stages its own.
-    PStagedFiles::Sweep(through ? TemporaryFolder() : FolderOf(target));
     oldMode = replaces ? unsigned(st.st_mode & 07777) : 0;
     // Only a replaced file is synced unless the caller asks for more: a new
     // one has no old contents a crash could cost.
@@ -323,9 +318,11 @@ Failure Replacement::Prepare(const std::string& nativeTarget, const Options& cho
 
 Failure Replacement::Start(const std::string& nativeTarget, const Options& chosen) {
     if (Failure failure = Prepare(nativeTarget, chosen)) return failure;
+    const std::string folder = through ? TemporaryFolder() : FolderOf(target);
+    // What killed saves staged here goes before this one stages its own.
+    PStagedFiles::Sweep(folder);
     int opened = -1;
-    if (Failure failure = OpenUnique(through ? TemporaryFolder() : FolderOf(target),
-                                     through ? 0600 : options.newFileMode, staged, opened))
+    if (Failure failure = OpenUnique(folder, through ? 0600 : options.newFileMode, staged, opened))
         return failure;
     descriptor = opened;
     size = startedTo = 0;
@@ -465,9 +462,9 @@ void WriteFile(const GBuffer& nativePath, const std::function<void(const PieceWr
     check(save.Commit());
 }
 
-void SetStepTrace(StepTrace trace) { gTrace = trace; }
+void SetStepTrace(StepTrace trace) { gTrace.store(trace, std::memory_order_relaxed); }
 
-void SetAppendPiece(size_t bytes) { gAppendPiece = bytes; }
+void SetAppendPiece(size_t bytes) { gAppendPiece.store(bytes, std::memory_order_relaxed); }
 
 Append::~Append() { Discard(); }
 
@@ -508,7 +505,7 @@ Failure Append::Begin(long long length) {
     record.inode = static_cast<unsigned long long>(st.st_ino);
     record.oldSize = oldSize;
     record.newSize = oldSize + length;
-    record.name = NameOf(target);
+    record.name = PMacFS::NameOf(target);
     if (Failure failure = WriteJournal(JournalText(record))) return failure;
     expected = record.newSize;
     return Failure();
@@ -549,8 +546,9 @@ Failure Append::Write(const char* bytes, size_t length) {
     if (descriptor < 0) return Failure(EBADF, "write");
     if (journalDescriptor < 0 || static_cast<long long>(length) > expected - oldSize - size)
         return Failure(EINVAL, "write");
+    const size_t most = gAppendPiece.load(std::memory_order_relaxed);
     while (length > 0) {
-        const size_t piece = gAppendPiece > 0 && gAppendPiece < length ? gAppendPiece : length;
+        const size_t piece = most > 0 && most < length ? most : length;
         const ssize_t wrote = Retried([&] { return ::pwrite(descriptor, bytes, piece, oldSize + size); });
         if (wrote < 0) return Failed("write");
         if (wrote == 0) return Failure(ENOSPC, "write");

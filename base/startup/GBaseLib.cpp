@@ -225,6 +225,12 @@ void RunStopSteps(Level done) {
 }  // namespace
 
 bool GBaseLib::Initialize() {
+    bool first = false;
+    return Initialize(first);
+}
+
+bool GBaseLib::Initialize(bool& first) {
+    first = false;
     GMutexLocker lock(StartMutex());
     if (gStartCount++ != 0) return true;
     Level done = kNothing;
@@ -240,6 +246,7 @@ bool GBaseLib::Initialize() {
         --gStartCount;
         throw;
     }
+    first = true;
     return true;
 }
 

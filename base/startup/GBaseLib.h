@@ -8,6 +8,10 @@ public:
     // Always true. A start step that throws undoes the steps already done and
     // leaves the library stopped before the exception goes on.
     static bool Initialize();
+    // The same; first tells whether this call made the start (the sweep of
+    // the temporary folder's leftovers among its steps) rather than nesting
+    // in one made before.
+    static bool Initialize(bool& first);
     static void Terminate();
 
     // Test seam: called with the name of each start and stop step as it runs

@@ -243,13 +243,7 @@ bool Flow::updateFromFile(const QString& path) { return load(path); }
 bool Flow::save(const QString& path) {
     QMutexLocker hold(&mMutex);
     if (path.isEmpty()) return false;
-    BaseFileHandler* handler = BaseFileHandler::GetInstance();
-    BaseFileHandler::SaveCause cause;
-    if (!handler || !handler->saveDomElement(mDocument.get(), path, XmlDocQtDomNode)) {
-        _log_assert(QStringLiteral("Failed save file: ") + path + cause.suffix(), QStringLiteral("save"));
-        return false;
-    }
-    return true;
+    return BaseFileHandler::SaveOrLog(mDocument.get(), path, XmlDocQtDomNode, QStringLiteral("save"));
 }
 
 bool Flow::saveCopy(const QString& path) const {

@@ -173,13 +173,7 @@ bool LeaveOriginalsList::save() {
                           info.fileDate.isValid() ? info.fileDate.toString(Qt::ISODate) : QString());
         files.appendChild(file);
     }
-    BaseFileHandler* handler = BaseFileHandler::GetInstance();
-    BaseFileHandler::SaveCause cause;
-    const bool saved = handler && handler->saveDomElement(&document, listFilePath, XmlDocQtDomNode);
-    if (!saved)
-        _log_assert(QStringLiteral("Failed save file: ") + listFilePath + cause.suffix(),
-                    QStringLiteral("save"));
-    return saved;
+    return BaseFileHandler::SaveOrLog(&document, listFilePath, XmlDocQtDomNode, QStringLiteral("save"));
 }
 
 bool LeaveOriginalsList::addRow(const QString& filePath, const QDateTime& fileDate, qint64 fileSize) {

@@ -290,10 +290,7 @@ bool IJT::saveToFile(const QString& path) {
     }
     const QString absolute = QFileInfo(path).absoluteFilePath();
     SavableXmlDocument* savable = mDocument.get();
-    BaseFileHandler::SaveCause cause;
-    const bool saved = BaseFileHandler::GetInstance()->saveDomElement(savable, absolute, XmlDocCoreDocument);
-    if (!saved) _log_assert(QStringLiteral("Failed save file: ") + absolute + cause.suffix(), operation);
-    return saved;
+    return BaseFileHandler::SaveOrLog(savable, absolute, XmlDocCoreDocument, operation);
 }
 
 bool IJT::save() { return saveToFile(getFileName()); }

@@ -54,10 +54,7 @@ void logError(const KP2::Exception& e, const char* operation) {
 
 // Only inside a catch block: the engine's code and text, a standard
 // exception's text, or "unknown error".
-void logCaught(const char* operation) {
-    const QString cause = GQt::CurrentExceptionCause();
-    logError(cause.mid(2, cause.size() - 3), operation);
-}
+void logCaught(const char* operation) { logError(GQt::CurrentExceptionText(), operation); }
 
 // What the system says of the file now (a final link followed).
 PItemStatus fileStatus(const QString& path) {

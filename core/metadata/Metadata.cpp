@@ -92,13 +92,11 @@ bool Metadata::attachQDomDocument(QDomDocument* document) {
         _log_assert(QStringLiteral("Empty dataset file name"), operation);
         return false;
     }
-    BaseFileHandler* handler = BaseFileHandler::GetInstance();
-    BaseFileHandler::SaveCause cause;
-    if (!document || !handler || !handler->saveDomElement(document, mPath, XmlDocQtDomNode)) {
-        _log_assert(QStringLiteral("Failed save file: ") + mPath + cause.suffix(), operation);
+    if (!document) {
+        _log_assert(QStringLiteral("Failed save file: ") + mPath, operation);
         return false;
     }
-    return true;
+    return BaseFileHandler::SaveOrLog(document, mPath, XmlDocQtDomNode, operation);
 }
 
 QString Metadata::getPath() const { return mPath; }

@@ -177,13 +177,7 @@ MarloxSettings* MarloxSettings::OpenFromString(const QString& text) {
 
 bool MarloxSettings::Save(const QString& path) {
     if (path.isEmpty()) return false;
-    BaseFileHandler* handler = BaseFileHandler::GetInstance();
-    BaseFileHandler::SaveCause cause;
-    if (!handler || !handler->saveDomElement(&mDocument, path, XmlDocQtDomNode)) {
-        _log_assert(QStringLiteral("Failed save file: ") + path + cause.suffix(), QStringLiteral("Save"));
-        return false;
-    }
-    return true;
+    return BaseFileHandler::SaveOrLog(&mDocument, path, XmlDocQtDomNode, QStringLiteral("Save"));
 }
 
 QString MarloxSettings::ToXmlString() const { return mDocument.toString(1); }

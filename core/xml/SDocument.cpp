@@ -332,7 +332,9 @@ bool SDocument::transform(const QString& inputPath, const QString& stylesheetPat
             int length = 0;
             ok = xsltSaveResultToString(&text, &length, result, style) == 0;
             if (ok) {
-                const QByteArray bytes(reinterpret_cast<const char*>(text), text ? length : 0);
+                // No copy: text lives until the file is written.
+                const QByteArray bytes =
+                    QByteArray::fromRawData(reinterpret_cast<const char*>(text), text ? length : 0);
                 ok = Orvanta::WholeFileWriter::WriteFile(outputPath, bytes);
             }
             if (text) xmlFree(text);

@@ -140,12 +140,13 @@ bool Try(const char* step, bool (*work)(), const char* stopName, void (*stop)(),
 bool StartEngine() {
     std::vector<Stop> done;
     try {
-        if (!Try("GBaseLib::Initialize", GBaseLib::Initialize, "GBaseLib::Terminate", GBaseLib::Terminate,
-                 done))
-            return false;
-        // The host may have chosen its own temporary folder since the base
-        // library started: what died there goes too.
-        GTempFileGuard::RemoveTemporaryLeftovers();
+        bool firstBase = false;
+        if (!Announce("GBaseLib::Initialize") || !GBaseLib::Initialize(firstBase)) return false;
+        done.emplace_back("GBaseLib::Terminate", GBaseLib::Terminate);
+        // A first start of the base library has just swept the temporary
+        // folder; one made earlier swept it before the host may have chosen
+        // its own: what died there goes too.
+        if (!firstBase) GTempFileGuard::RemoveTemporaryLeftovers();
         bool ok =
             Try("GJPXLib::Initialize", GJPXLib::Initialize, "GJPXLib::Terminate", GJPXLib::Terminate, done) &&
             Try("GDCTLib::Initialize", GDCTLib::Initialize, "GDCTLib::Terminate", GDCTLib::Terminate, done) &&

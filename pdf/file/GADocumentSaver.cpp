@@ -17,6 +17,7 @@
 #include "base/io/GSafeSave.h"
 #include "base/io/GTempFileGuard.h"
 #include "base/platform/PItemStatus.h"
+#include "base/platform/PStagedFiles.h"
 #include "base/platform/PUNIXSafeSave.h"
 #include "base/platform/PUNIXSystemException.h"
 #include "pdf/file/GADocSaveParams.h"
@@ -1506,10 +1507,10 @@ namespace {
 // fits, or in the temporary folder when that folder takes no new file.
 GTempFileGuard StageUpdate(const GPathName& target) {
     try {
-        return GTempFileGuard::CreateStaged(target.GetParent(), ".Orv_Update_");
+        return GTempFileGuard::CreateStaged(target.GetParent(), PStagedFiles::kUpdate);
     } catch (const GException&) {
         const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-        return GTempFileGuard::CreateStaged(folder, "Orv_Update_");
+        return GTempFileGuard::CreateStaged(folder, PStagedFiles::kTempUpdate);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "base/io/GOutStream.h"
 #include "base/io/GPathName.h"
 #include "base/io/GTempFileGuard.h"
+#include "base/platform/PStagedFiles.h"
 #include "pdf/file/GASaveSecurity.h"
 #include "pdf/file/GASaveVisitors.h"
 #include "pdf/objects/GAArray.h"
@@ -1099,7 +1100,7 @@ public:
     TemporaryFile() {
         Checkpoint(kTemporaryFile);
         const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-        file = GTempFileGuard::CreateStaged(folder, "Orv_SavingLinearized_");
+        file = GTempFileGuard::CreateStaged(folder, PStagedFiles::kLinearizedSave);
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;

@@ -6,6 +6,7 @@
 #include "base/io/GBufferedOutStreamDecorator.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GTempFileGuard.h"
+#include "base/platform/PStagedFiles.h"
 #include "pdf/file/GANativePDFTempFile.h"
 #include "pdf/file/GANativeTempStore.h"
 #include "pdf/file/GAXRefOriginal.h"
@@ -22,7 +23,7 @@ GANativeXRefUpdate::GANativeXRefUpdate(GAXRefOriginal& table)
     // pages must be written out.
     store = std::make_unique<GANativePDFTempFile>([] {
         const GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-        return GTempFileGuard::CreateStaged(folder, "Orv_xRefUpdate_");
+        return GTempFileGuard::CreateStaged(folder, PStagedFiles::kXRefUpdate);
     });
 }
 

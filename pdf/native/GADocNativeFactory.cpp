@@ -9,6 +9,7 @@
 #include "base/io/GFileOutStream.h"
 #include "base/io/GFileSystem.h"
 #include "base/io/GTempFileGuard.h"
+#include "base/platform/PStagedFiles.h"
 #include "pdf/native/GADocNativeImp.h"
 #include "pdf/objects/GAErrorCodes.h"
 #include "pdf/objects/GAException.h"
@@ -121,7 +122,7 @@ void GADocNativeFactory::Sweep(bool everyThread) {
 GADocImp* GADocNativeFactory::NewDocument() {
     Sweep();
     GPathName folder = GFileSystem::GetSpecialFolder(GFileSystem::kTempFolder);
-    GTempFileGuard made = GTempFileGuard::CreateStaged(folder, "Orv_NewDoc_");
+    GTempFileGuard made = GTempFileGuard::CreateStaged(folder, PStagedFiles::kNewDocument);
     {
         GFileOutStream out(made.GetPath(), true);
         out.Write(EmptyDocument());

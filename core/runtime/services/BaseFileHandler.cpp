@@ -128,6 +128,15 @@ QString BaseFileHandler::SaveCause::suffix() const {
 
 BaseFileHandler::~BaseFileHandler() = default;
 
+bool BaseFileHandler::SaveOrLog(void* document, const QString& path, XmlDocType type,
+                                const QString& operation) {
+    BaseFileHandler* handler = GetInstance();
+    SaveCause cause;
+    if (handler && handler->saveDomElement(document, path, type)) return true;
+    _log_assert(QStringLiteral("Failed save file: ") + path + cause.suffix(), operation);
+    return false;
+}
+
 QString BaseFileHandler::GetProcessSpecificHiddenPrefix() {
     return QStringLiteral("%1.%2.").arg(kHiddenMarker).arg(QCoreApplication::applicationPid());
 }

@@ -73,6 +73,10 @@ public:
         QString* outer;
         QString cause;
     };
+    // Saves the document through GetInstance()'s saveDomElement; without a
+    // handler, or when the save fails, logs "Failed save file: " with the
+    // path and the cause for operation.
+    static bool SaveOrLog(void* document, const QString& path, XmlDocType type, const QString& operation);
     // The item exists, is writable and has not grown or shrunk (for a folder:
     // its total size and number of items) during seconds of waiting.
     virtual bool hasArrived(const QString& path, double seconds);

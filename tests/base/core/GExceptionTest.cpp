@@ -407,13 +407,16 @@ TEST(GExceptionHandler, HandlerThatThrowsStopsProcessing) {
 }  // namespace
 
 // The cause a handler appends to its log line: code and text of the engine's
-// own exceptions, the text of a standard one, and never a new exception.
+// own exceptions, the text of a standard one, and never a new exception;
+// the bare text is the same without the parentheses.
 template <class E>
 std::string CauseOfThrown(const E& thrown) {
     try {
         throw thrown;
     } catch (...) {
-        return UTF8Of(GCurrentExceptionCause());
+        const std::string cause = UTF8Of(GCurrentExceptionCause());
+        EXPECT_EQ(" (" + UTF8Of(GCurrentExceptionText()) + ")", cause);
+        return cause;
     }
 }
 

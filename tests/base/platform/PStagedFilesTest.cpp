@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,6 +55,77 @@ std::string OtherHost(const std::string& host) {
     return other;
 }
 
+// Writes text to the file at path, which must exist; false when it cannot.
+bool WriteTo(const char* path, const std::string& text) {
+    const int file = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (file < 0) return false;
+    const bool written = ::write(file, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    ::close(file);
+    return written;
+}
+
+// A process of this machine in a pid namespace of its own, with a /proc of
+// its own, as in a container that shares the host's name: it is process 1
+// there, and tells the start of its staged names, then waits until it is
+// released. Its start is empty when the system lets no such namespace be
+// made.
+class NamespacedProcess {
+public:
+    NamespacedProcess() {
+        int told[2];
+        if (::pipe2(told, O_CLOEXEC) != 0 || ::pipe2(release_, O_CLOEXEC) != 0) return;
+        const uid_t uid = ::geteuid();
+        const gid_t gid = ::getegid();
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::close(told[0]);
+            ::close(release_[1]);
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS | CLONE_NEWPID) != 0 ||
+                !WriteTo("/proc/self/setgroups", "deny") ||
+                !WriteTo("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") ||
+                !WriteTo("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1") ||
+                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+                ::_exit(1);
+            const pid_t first = ::fork();
+            if (first == 0) {
+                if (::mount("proc", "/proc", "proc", MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr) != 0)
+                    ::_exit(1);
+                const std::string start = PStagedFiles::NameStart(PStagedFiles::kNewDocument);
+                if (::write(told[1], start.data(), start.size()) != static_cast<ssize_t>(start.size()))
+                    ::_exit(1);
+                ::close(told[1]);
+                char byte = 0;
+                ::_exit(::read(release_[0], &byte, 1) == 0 ? 0 : 1);
+            }
+            ::close(told[1]);
+            int status = 0;
+            ::_exit(first > 0 && ::waitpid(first, &status, 0) == first && WIFEXITED(status)
+                        ? WEXITSTATUS(status)
+                        : 1);
+        }
+        ::close(told[1]);
+        ::close(release_[0]);
+        release_[0] = -1;
+        char buffer[256];
+        for (ssize_t got; (got = ::read(told[0], buffer, sizeof buffer)) > 0;)
+            start.append(buffer, static_cast<size_t>(got));
+        ::close(told[0]);
+    }
+    ~NamespacedProcess() {
+        if (release_[1] >= 0) ::close(release_[1]);
+        int status = 0;
+        if (child_ > 0) ::waitpid(child_, &status, 0);
+    }
+    NamespacedProcess(const NamespacedProcess&) = delete;
+    NamespacedProcess& operator=(const NamespacedProcess&) = delete;
+
+    std::string start;
+
+private:
+    pid_t child_ = -1;
+    int release_[2] = {-1, -1};
+};
+
 }  // namespace
 
 // Only a name of the library's pattern whose process is gone (no process of
@@ -90,6 +166,9 @@ TEST(PStagedFiles, OnlyTheNamesOfGoneProcessesAreLeftovers) {
         {"orv_newdoc_" + gone + "_123", false},
         {"Orv_NewDoc_" + own.Of("0", 1) + "_123", false},
         {"Orv_NewDoc_" + own.Of("99999999999999999999999", 1) + "_123", false},
+        // The largest start there is, and one past it.
+        {"Orv_NewDoc_" + goneId + "-18446744073709551615-" + own.host + "_123", true},
+        {"Orv_NewDoc_" + goneId + "-18446744073709551616-" + own.host + "_123", false},
         {".gs" + elsewhere + "_aB3xY9", false},
         {".gs" + upper + "_aB3xY9", false},
         {".gs" + untagged + "_aB3xY9", false},
@@ -136,4 +215,25 @@ TEST(PStagedFiles, ASweepRemovesOnlyTheFilesOfGoneProcesses) {
     for (size_t i : {0u, 1u, 2u, 6u}) EXPECT_EQ(filetest::ReadFile(folder.Native(kept[i])), kept[i]);
     EXPECT_EQ(filetest::ReadFile(folder.Native(otherMachine)), "elsewhere");
     EXPECT_EQ(filetest::ReadFile(outside.Native("target")), "outside");
+}
+
+// A live process of this machine in another pid namespace cannot be seen in
+// this one's /proc, and its id here is another process's: its staged files
+// in a shared folder carry a host part of their own, so a sweep here keeps
+// them while it removes a gone process's.
+TEST(PStagedFiles, ASweepKeepsTheFilesOfAProcessInAnotherPidNamespace) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    const OwnTag own;
+    const NamespacedProcess other;
+    if (other.start.empty()) GTEST_SKIP() << "no pid namespace can be made here";
+    ASSERT_EQ(other.start.rfind("Orv_NewDoc_1-", 0), 0u) << other.start;
+    EXPECT_NE(other.start.substr(other.start.size() - 9, 8), own.host) << other.start;
+    const std::string live = other.start + "000001";
+    const std::string gone = "Orv_NewDoc_" + own.Of(GoneProcess(), own.start) + "_000002";
+    filetest::WriteFile(folder.Native(live), "live");
+    filetest::WriteFile(folder.Native(gone), "gone");
+    EXPECT_FALSE(PStagedFiles::IsLeftover(live));
+    PStagedFiles::Sweep(folder.Native());
+    EXPECT_EQ(Names(folder.Native()), std::vector<std::string>{live});
 }

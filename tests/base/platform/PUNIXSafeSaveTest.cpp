@@ -4,14 +4,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/core/GBuffer.h"
@@ -522,4 +525,53 @@ TEST(PUNIXSafeSave, AJournalHeldByALiveAppendIsLeftAlone) {
     ASSERT_FALSE(append.Commit());
     EXPECT_EQ(filetest::ReadFile(target), "oldabcdef");
     EXPECT_EQ(Names(folder.Native()), std::vector<std::string>{"doc.pdf"});
+}
+
+namespace {
+
+std::atomic<long> gCountedSteps{0};
+
+void CountStep(const char*) { gCountedSteps.fetch_add(1, std::memory_order_relaxed); }
+
+}  // namespace
+
+// The test seams may be set while other threads save and append: each
+// thread's file ends whole, whatever piece bound and trace its steps saw.
+TEST(PUNIXSafeSave, SeamsSetWhileThreadsSaveAndAppendConcurrently) {
+    TempFolder folder;
+    ASSERT_TRUE(folder.IsValid());
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 20;
+    const std::string piece = "0123456789";
+    std::latch started(kThreads + 1);
+    std::atomic<int> running{kThreads};
+    std::vector<std::thread> threads;
+    std::vector<std::string> failures(kThreads);
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            const std::string target = folder.Native("doc" + std::to_string(t) + ".pdf");
+            started.arrive_and_wait();
+            for (int round = 0; round < kRounds && failures[t].empty(); ++round) {
+                PUNIXSafeSave::Replacement save;
+                PUNIXSafeSave::Failure failure = save.Start(target, PUNIXSafeSave::Options());
+                if (!failure) failure = save.Write("start", 5);
+                if (!failure) failure = save.Commit();
+                if (!failure) failure = AppendTo(target, piece);
+                if (failure) failures[t] = failure.Text();
+            }
+            running.fetch_sub(1);
+        });
+    started.arrive_and_wait();
+    for (size_t turn = 0; running.load() > 0; ++turn) {
+        PUNIXSafeSave::SetAppendPiece(turn % 4);
+        PUNIXSafeSave::SetStepTrace(turn % 2 ? CountStep : nullptr);
+    }
+    for (std::thread& thread : threads) thread.join();
+    PUNIXSafeSave::SetAppendPiece(0);
+    PUNIXSafeSave::SetStepTrace(nullptr);
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(failures[t], "") << t;
+        EXPECT_EQ(filetest::ReadFile(folder.Native("doc" + std::to_string(t) + ".pdf")), "start" + piece)
+            << t;
+    }
 }

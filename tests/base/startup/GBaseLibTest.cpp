@@ -114,6 +114,22 @@ TEST_F(GBaseLibTest, NestedStartsStopOnlyAtTheLastStopAndEveryStopCompacts) {
     EXPECT_EQ(Take(), kStop);
 }
 
+// A start tells whether it made the start or nested in one made before; a
+// failed start made none.
+TEST_F(GBaseLibTest, AStartTellsWhetherItWasTheFirst) {
+    bool first = true;
+    gFailAt = "start preferences";
+    EXPECT_THROW(GBaseLib::Initialize(first), std::runtime_error);
+    EXPECT_FALSE(first);
+    gFailAt.clear();
+    EXPECT_TRUE(GBaseLib::Initialize(first));
+    EXPECT_TRUE(first);
+    EXPECT_TRUE(GBaseLib::Initialize(first));
+    EXPECT_FALSE(first);
+    GBaseLib::Terminate();
+    GBaseLib::Terminate();
+}
+
 TEST_F(GBaseLibTest, StopWithoutStartOnlyCompacts) {
     void* block = GAllocator::GetInstance().Allocate(2000);
     GAllocator::GetInstance().Free(block, 2000);
