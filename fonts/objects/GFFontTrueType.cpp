@@ -225,7 +225,7 @@ bool GFFontTrueTypeImp::ReadGlyph(int32_t glyph, GBuffer& record) const {
 }
 
 bool GFFontTrueTypeImp::HasGlyph(int32_t glyph) const {
-    if (!GFFontImp::HasGlyph(glyph)) return false;
+    if (!IsGlyphIndex(glyph)) return false;
     Lock lock(*this);
     LoadLocations();
     const int32_t count = GetGlyphCount();
