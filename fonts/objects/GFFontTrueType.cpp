@@ -238,8 +238,7 @@ bool GFFontTrueTypeImp::ReadComponents(int32_t glyph, GBuffer& record,
         if (at + 4 > size) return false;
         const uint16_t flags = GFSfnt::Get16(data + at);
         components.push_back(GFSfnt::Get16(data + at + 2));
-        at += 4 + ((flags & 0x01) ? 4 : 2);
-        at += (flags & 0x08) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
+        at += GFSfnt::ComponentLength(flags);
         if (!(flags & 0x20)) return true;
     }
 }
