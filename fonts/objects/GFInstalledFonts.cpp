@@ -360,7 +360,8 @@ GRef<GFFileInfo> GFInstalledFonts::Find(const GBuffer& key, const GName& kind, b
 
 bool GFInstalledFonts::Contains(const GFFileInfo& file) {
     std::lock_guard<std::mutex> guard(lock);
-    return Current().members.Find(&file);
+    // A record of an index not built yet, or dropped, is no member.
+    return index && index->members.Find(&file);
 }
 
 bool GFInstalledFonts::FindMetricCompatibleFont(const char* family, bool bold, bool italic, GBuffer& name) {
