@@ -457,8 +457,8 @@ bool GFEncodingComposite::GetGlyphIndexForCID(int32_t cid, int32_t& gid) const {
     }
     if (found < 0 || found >= font.GetGlyphCount()) return false;
     gid = found;
-    // From the font's tables: building the outline only to learn that it
-    // loads costs most of a large subset.
+    // A TrueType font answers from its tables: building the outline only to
+    // learn that it loads costs most of a large subset.
     return font.HasGlyph(found);
 }
 

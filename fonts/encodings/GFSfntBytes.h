@@ -30,4 +30,11 @@ inline void Put32(GBuffer& out, uint32_t v) {
     out.Append(bytes, 4);
 }
 
+// The length of a composite glyph's component record from its flags: flags
+// and glyph index, the two arguments (words with 0x01), then a scale (0x08),
+// an x and y scale (0x40) or a two by two matrix (0x80).
+inline int32_t ComponentLength(uint16_t flags) {
+    return 4 + ((flags & 0x01) ? 4 : 2) + ((flags & 0x08) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0);
+}
+
 }  // namespace GFSfnt

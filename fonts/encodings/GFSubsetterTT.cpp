@@ -304,9 +304,7 @@ void GFSubsetterTT::FillEntry(int32_t glyph) {
         const uint8_t flags = static_cast<uint8_t>(record[1]);
         const int32_t component = Get16(record + 2);
         if (flags & 0x20) {
-            uint32_t step = (flags & 0x08) ? 8 : (flags & 0x40) ? 10 : (flags & 0x80) ? 14 : 6;
-            if (flags & 0x01) step += 2;
-            top.position += step;
+            top.position += static_cast<uint32_t>(GFSfnt::ComponentLength(flags));
         } else {
             top.position = 0;
         }

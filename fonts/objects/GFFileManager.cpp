@@ -133,8 +133,12 @@ bool GFFileManager::IsFontFile(const GPathName& path) {
     lower.ToLower();
     GBuffer ext;
     lower.ConvertTo(ext, GEncoding::GetASCII());
+    return IsFontExtension(std::string_view(ext.GetData(), static_cast<size_t>(ext.GetLength())));
+}
+
+bool GFFileManager::IsFontExtension(std::string_view extension) {
     for (const char* known : {"ttf", "otf", "ttc", "otc", "pfb", "pfa", "t1"}) {
-        if (ext == GBuffer(known)) return true;
+        if (extension == known) return true;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string_view>
 
 #include "base/core/GArray.h"
 #include "base/core/GName.h"
@@ -91,6 +92,8 @@ public:
 
     // Whether the path names a font file of a kind the folders are read for.
     static bool IsFontFile(const GPathName& path);
+    // Whether a lower-case extension (without its dot) is one of those.
+    static bool IsFontExtension(std::string_view extension);
     // The record of a PostScript CMap resource, under its file name; null
     // when the file is no CMap. Reads the head of the file.
     static GRef<GFFileInfo> ReadCMapFile(const GPathName& path);

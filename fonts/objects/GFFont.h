@@ -81,8 +81,9 @@ public:
     // The glyph of an index, loaded once: GFException 700050 outside the
     // font. A glyph FreeType cannot load is an error glyph (IsLoaded false).
     GFGlyph GetGlyph(int32_t index) const;
-    // Whether the glyph of an index would load, answered from the font's
-    // tables without building its outline; false outside the font.
+    // Whether the glyph of an index would load, false outside the font:
+    // a TrueType font answers from its tables without building the outline,
+    // any other loads the glyph.
     bool HasGlyph(int32_t index) const;
 
     static const GName& GetKindName();

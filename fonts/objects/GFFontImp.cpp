@@ -153,7 +153,9 @@ FT_StreamRec_* GFFontImp::GetFaceStream() const { return face->GetStream(); }
 
 int32_t GFFontImp::GetGlyphCount() const { return static_cast<int32_t>(face->Get()->num_glyphs); }
 
-bool GFFontImp::HasGlyph(int32_t glyph) const { return glyph >= 0 && glyph < GetGlyphCount(); }
+bool GFFontImp::HasGlyph(int32_t glyph) const { return IsGlyphIndex(glyph) && GetGlyph(glyph).IsLoaded(); }
+
+bool GFFontImp::IsGlyphIndex(int32_t glyph) const { return glyph >= 0 && glyph < GetGlyphCount(); }
 
 GRect GFFontImp::GetBoundingBox() const {
     Lock lock(*this);

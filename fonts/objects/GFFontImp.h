@@ -67,8 +67,8 @@ public:
     // lookups are suspended.
     virtual bool GetGlyphIndexFromUnicode(uint32_t unicode, int32_t lookupMode, int32_t& glyph) const;
     virtual bool GetGlyphUnicodes(int32_t glyph, int32_t lookupMode, uint32_t& unicode) const;
-    // Whether the glyph loads, from the tables alone: the base knows only
-    // the glyph count.
+    // Whether the glyph loads: the base loads it, a kind whose tables tell
+    // answers from them without building the outline.
     virtual bool HasGlyph(int32_t glyph) const;
 
     // The glyph of an index (0 to the count - 1), from the cache or loaded.
@@ -133,6 +133,10 @@ public:
     private:
         const GFFontImp& font;
     };
+
+protected:
+    // Whether the index lies in the font (0 to the count - 1).
+    bool IsGlyphIndex(int32_t glyph) const;
 
 private:
     void BuildUnicodeTables() const;

@@ -224,45 +224,65 @@ bool GFFontTrueTypeImp::ReadGlyph(int32_t glyph, GBuffer& record) const {
                               reinterpret_cast<FT_Byte*>(record.GetWritableData()), &length) == 0;
 }
 
+bool GFFontTrueTypeImp::ReadComponents(int32_t glyph, GBuffer& record,
+                                       std::vector<int32_t>& components) const {
+    components.clear();
+    if (!ReadGlyph(glyph, record)) return true;
+    const int32_t size = record.GetLength();
+    if (size < 10) return false;
+    const char* data = record.GetData();
+    const int16_t contours = static_cast<int16_t>(GFSfnt::Get16(data));
+    // The contour ends and the instruction length must fit.
+    if (contours >= 0) return 10 + 2 * static_cast<int64_t>(contours) + 2 <= size;
+    for (int32_t at = 10;;) {
+        if (at + 4 > size) return false;
+        const uint16_t flags = GFSfnt::Get16(data + at);
+        components.push_back(GFSfnt::Get16(data + at + 2));
+        at += GFSfnt::ComponentLength(flags);
+        if (!(flags & 0x20)) return true;
+    }
+}
+
 bool GFFontTrueTypeImp::HasGlyph(int32_t glyph) const {
-    if (!GFFontImp::HasGlyph(glyph)) return false;
+    if (!IsGlyphIndex(glyph)) return false;
     Lock lock(*this);
     LoadLocations();
     const int32_t count = GetGlyphCount();
-    // A composite's components, walked with a list rather than recursion,
-    // at most as deep as FreeType follows them.
-    constexpr size_t kMaxDepth = 100;
-    // A component met before is not read again, so that shared components
-    // cost once.
-    std::vector<std::pair<int32_t, size_t>> open{{glyph, 0}};
-    GSet<int32_t> seen;
+    // The composites from the glyph down to the one met, walked with a list
+    // rather than recursion. FreeType follows components to any depth but
+    // refuses a glyph met again on this path (a loop); a glyph finished
+    // before is not read again, so that shared components cost once.
+    struct Open {
+        int32_t glyph;
+        std::vector<int32_t> components;
+        size_t next = 0;
+    };
+    std::vector<Open> path;
+    GSet<int32_t> onPath;
+    GSet<int32_t> finished;
     GBuffer record;
-    while (!open.empty()) {
-        const auto [current, depth] = open.back();
-        open.pop_back();
-        if (current < 0 || current >= count || depth > kMaxDepth) return false;
-        if (seen.Find(current)) continue;
-        seen.Insert(current);
-        if (!ReadGlyph(current, record)) continue;
-        const int32_t size = record.GetLength();
-        if (size < 10) return false;
-        const char* data = record.GetData();
-        const int16_t contours = static_cast<int16_t>(GFSfnt::Get16(data));
-        if (contours >= 0) {
-            // The contour ends and the instruction length must fit.
-            if (10 + 2 * static_cast<int64_t>(contours) + 2 > size) return false;
-            continue;
+    std::vector<int32_t> components;
+    for (int32_t current = glyph;;) {
+        if (current < 0 || current >= count || onPath.Find(current)) return false;
+        if (!finished.Find(current)) {
+            if (!ReadComponents(current, record, components)) return false;
+            if (!components.empty()) {
+                onPath.Insert(current);
+                path.push_back(Open{current, std::move(components)});
+                current = path.back().components[path.back().next++];
+                continue;
+            }
+            finished.Insert(current);
         }
-        for (int32_t at = 10;;) {
-            if (at + 4 > size) return false;
-            const uint16_t flags = GFSfnt::Get16(data + at);
-            open.emplace_back(GFSfnt::Get16(data + at + 2), depth + 1);
-            at += 4 + ((flags & 0x01) ? 4 : 2);
-            at += (flags & 0x08) ? 2 : (flags & 0x40) ? 4 : (flags & 0x80) ? 8 : 0;
-            if (!(flags & 0x20)) break;
+        // Up past the composites whose components are all done.
+        while (!path.empty() && path.back().next == path.back().components.size()) {
+            finished.Insert(path.back().glyph);
+            onPath.Remove(path.back().glyph);
+            path.pop_back();
         }
+        if (path.empty()) return true;
+        current = path.back().components[path.back().next++];
     }
-    return true;
 }
 
 bool GFFontTrueTypeImp::GetGlyphName(int32_t glyph, int32_t lookupMode, GBuffer& name) const {

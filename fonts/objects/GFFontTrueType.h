@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "base/core/GArray.h"
 #include "base/core/GHashMap.h"
@@ -50,7 +51,7 @@ public:
     bool GetGlyphUnicodes(int32_t glyph, int32_t lookupMode, uint32_t& unicode) const override;
     // A glyph loads when its 'glyf' record can be read as FreeType reads
     // it: locations outside the table give an empty glyph, a composite
-    // must name glyphs of the font that load.
+    // must name glyphs of the font that load, none of them reaching it again.
     bool HasGlyph(int32_t glyph) const override;
 
     // Glyph to substitute; kind 1 holds the vertical forms, any other kind
@@ -69,6 +70,9 @@ private:
     void LoadLocations() const;
     // The glyph's record; false when it is empty.
     bool ReadGlyph(int32_t glyph, GBuffer& record) const;
+    // The components of the glyph's record, none for a simple or empty
+    // glyph; false when the record is cut short.
+    bool ReadComponents(int32_t glyph, GBuffer& record, std::vector<int32_t>& components) const;
 
     mutable bool locationsLoaded = false;
     // The 'loca' offsets in bytes, and the length of 'glyf'.

@@ -53,13 +53,9 @@ std::string ExtensionOf(const std::string& file) {
 }
 
 // The face's kind from fontconfig's font format and the file's extension
-// (those the folders are read for, GFFileManager::IsFontFile); empty for
-// other kinds.
+// (those the folders are read for); empty for other kinds.
 GName KindOf(const char* format, const std::string& extension) {
-    static const char* const kExtensions[] = {"ttf", "otf", "ttc", "otc", "pfb", "pfa", "t1"};
-    if (std::find_if(std::begin(kExtensions), std::end(kExtensions),
-                     [&](const char* known) { return extension == known; }) == std::end(kExtensions))
-        return GName();
+    if (!GFFileManager::IsFontExtension(extension)) return GName();
     const std::string f(format);
     if (f == "TrueType") return GFStreamKind::FontTrueType();
     if (f == "CFF") return GFStreamKind::FontOTFCFF();
@@ -360,7 +356,8 @@ GRef<GFFileInfo> GFInstalledFonts::Find(const GBuffer& key, const GName& kind, b
 
 bool GFInstalledFonts::Contains(const GFFileInfo& file) {
     std::lock_guard<std::mutex> guard(lock);
-    return Current().members.Find(&file);
+    // A record of an index not built yet, or dropped, is no member.
+    return index && index->members.Find(&file);
 }
 
 bool GFInstalledFonts::FindMetricCompatibleFont(const char* family, bool bold, bool italic, GBuffer& name) {

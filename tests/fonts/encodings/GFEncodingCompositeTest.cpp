@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -251,6 +252,18 @@ TEST_F(CompositeTest, CFFFontsByCID) {
         ++checked;
     }
     EXPECT_GT(checked, 300);
+    // The bare font's glyph indexes are CIDs up to its largest: one missing
+    // from the charset has no glyph.
+    std::set<int32_t> cids;
+    for (const auto& line : charset) cids.insert(static_cast<int32_t>(line[0]));
+    ASSERT_EQ(bare.GetGlyphCount(), *cids.rbegin() + 1);
+    std::vector<int32_t> wrong;
+    for (int32_t cid = 1; cid < bare.GetGlyphCount(); ++cid) {
+        int32_t found = -1;
+        if (encoding.GetGlyphIndexForCID(cid, found) != (cids.count(cid) > 0)) wrong.push_back(cid);
+    }
+    EXPECT_EQ(wrong, std::vector<int32_t>{});
+    EXPECT_GT(bare.GetGlyphCount() - 1 - static_cast<int32_t>(cids.size()), 60000);
 
     const std::string urw = fonttest::kUrwOpenType + "NimbusSans-Regular.otf";
     FONTTEST_REQUIRE_FONT(urw);

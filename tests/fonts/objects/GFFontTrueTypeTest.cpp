@@ -548,16 +548,20 @@ namespace {
 
 // Whether each glyph exists, answered from the tables, agrees with loading
 // it: glyphs outside 'glyf' and empty ones load, a composite naming a glyph
-// past the font's does not.
+// past the font's does not, nor one that reaches itself, directly or through
+// others; one nested deeply does, also through a component met before.
 TEST(GFFontTrueTypeTest, GlyphExistenceFromTheTablesAgreesWithLoading) {
     const std::string broken =
         std::string(testpaths::SourceDir()) + "/tests/fonts/fixtures/tt-composite-bad-component.ttf";
+    const std::string loops =
+        std::string(testpaths::SourceDir()) + "/tests/fonts/fixtures/tt-composite-loops.ttf";
     struct Case {
         std::string path;
         std::vector<int32_t> missing;
     };
     const std::vector<Case> cases = {
         {broken, {3}},
+        {loops, {2, 3, 4, 5}},
         {std::string(testpaths::SourceDir()) + "/tests/fonts/fixtures/tt-empty-glyphs.ttf", {}},
         {fonttest::kDejaVuSans, {}},
         {"/usr/share/fonts/truetype/noto/NotoMono-Regular.ttf", {}},
