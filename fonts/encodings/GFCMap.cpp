@@ -1,6 +1,7 @@
 #include "fonts/encodings/GFCMap.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "base/io/GEncoding.h"
 #include "base/io/GFlateDecode.h"
@@ -278,6 +279,21 @@ bool GFCMap::GetUseCMap(GFCMap& out) const {
 }
 
 void GFCMap::SetUseCMap(const GFCMap& parent) {
+    std::lock_guard<std::mutex> hold(ChainLock());
+    Link(parent);
+}
+
+void GFCMap::UseCMap(const GFCMap& parent) {
+    std::lock_guard<std::mutex> hold(ChainLock());
+    if (!GetCMapImp().GetParent()) Link(parent);
+}
+
+std::mutex& GFCMap::ChainLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void GFCMap::Link(const GFCMap& parent) {
     GFCMapImp& child = GetCMapImp();
     GFCMapImp& base = parent.GetCMapImp();
     if (child.GetMapKind() != base.GetMapKind()) throw GFException(GFMessage::kCMapBaseMismatch);

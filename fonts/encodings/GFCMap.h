@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "base/core/GArray.h"
@@ -147,13 +148,21 @@ public:
     void GetCodeSpaceRanges(GArray<GCharCodeRange>& out) const;
     void GetSource(std::unique_ptr<GInStream>& out) const;
 
-    // What the chain finder of the managers asks.
+    // What the chain finder of the managers asks. A CMap the managers' cache
+    // holds is shared by documents on other threads, which read its chain
+    // as they look codes up: it is linked once, and a linked one is left.
     bool GetUsedCMapName(GBuffer& out) const { return GetUseCMapName(out); }
-    void UseCMap(const GFCMap& parent) { SetUseCMap(parent); }
+    void UseCMap(const GFCMap& parent);
 
     GFCMapImp& GetCMapImp() const;
 
 protected:
     // Drops a parsed implementation that is not of kind and throws code.
     void CheckKind(const GName& kind, int32_t code);
+
+private:
+    // Links and depths of every chain are changed under this one lock: a
+    // parent may be shared by the chains of documents on other threads.
+    static std::mutex& ChainLock();
+    void Link(const GFCMap& parent);
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <latch>
 #include <map>
 #include <memory>
 #include <string>
@@ -514,6 +515,39 @@ TEST(GFCMapTest, ConcurrentReverseLookupsOnASharedCMap) {
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong, std::vector<int>(4, 0));
+}
+
+// A parent and a child that the managers' cache holds are shared by the
+// documents of other threads: some link CMaps of their own to the parent,
+// others link the shared child as the chain finder does, and all look codes
+// up through the chains.
+TEST(GFCMapTest, ConcurrentChainsOverSharedCMaps) {
+    const std::string space = "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    const GFCMapCID parent = CID(space + "1 begincidrange\n<0000> <00FF> 100\nendcidrange\n", "Parent-H");
+    GFCMapCID shared =
+        CID(space + "1 begincidchar\n<0100> 7\nendcidchar\n", "Shared-H", "/Parent-H usecmap\n");
+    constexpr int kThreads = 8;
+    std::vector<int> wrong(kThreads, 0);
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            for (int round = 0; round < 40; ++round) {
+                if (t % 2 == 1) {
+                    GFCMapCID own =
+                        CID(space + "1 begincidchar\n<0200> 9\nendcidchar\n", "Own-H", "/Parent-H usecmap\n");
+                    own.SetUseCMap(parent);
+                    if (CIDOf(own, "0041") != 165 || CIDOf(own, "0200") != 9) ++wrong[t];
+                } else {
+                    shared.UseCMap(parent);
+                    if (CIDOf(shared, "0041") != 165 || CIDOf(shared, "0100") != 7) ++wrong[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong, std::vector<int>(kThreads, 0));
 }
 
 TEST(GFCMapTest, CodesOfCIDsAcrossTheReverseTable) {
